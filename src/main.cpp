@@ -1,1 +1,7 @@
-int main() { return 0; }
+// Lanesplit: the executable. Everything it does is in the app loop and the game's scenes.
+#include "platform/app/App.h"
+
+int main(int argc, char** argv) {
+  engine::GameHooks hooks;
+  return engine::RunApp(argc, argv, hooks);
+}

@@ -9,6 +9,8 @@
 namespace engine {
 namespace {
 Runtime* current = nullptr;
+// Frame times are floats: a wait of 1 s over 100 frames of 0.01 s must end on frame 100.
+constexpr double kWaitSlack = 1e-6;
 
 bool OrderLess(const Component* a, const Component* b) {
   if (a->executionOrder != b->executionOrder) return a->executionOrder < b->executionOrder;
@@ -476,11 +478,11 @@ void Runtime::ResumeSequences(bool fixedPhase) {
     } else {
       switch (w.kind) {
         case WaitKind::None: ready = true; break;
-        case WaitKind::GameSeconds: ready = Time::TimeSinceStart() >= w.until; break;
-        case WaitKind::RealSeconds: ready = Time::RealtimeSinceStartup() >= w.until; break;
+        case WaitKind::GameSeconds: ready = Time::TimeSinceStart() + kWaitSlack >= w.until; break;
+        case WaitKind::RealSeconds: ready = Time::RealtimeSinceStartup() + kWaitSlack >= w.until; break;
         case WaitKind::Clock:
           w.remaining -= static_cast<double>(w.clock ? w.clock() : 0.f);
-          ready = w.remaining <= 0;
+          ready = w.remaining <= kWaitSlack;
           break;
         case WaitKind::NextFrame: ready = true; break;
         case WaitKind::NextFixedStep: ready = false; break;
