@@ -7,15 +7,28 @@
 
 #include <nlohmann/json.hpp>
 
+#include <SDL.h>
+
 #include "platform/app/EngineDemo.h"
+#include "platform/audio/Audio.h"
+#include "platform/input/Input.h"
+#include "platform/input/SdlInput.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/RenderDemo.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
+#include "platform/runtime/AllocStats.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Random.h"
 #include "platform/runtime/Runtime.h"
+#include "platform/store/Paths.h"
+#include "platform/store/PrefStore.h"
 
 namespace engine {
 namespace {
 Options appOptions;
 bool quitRequested = false;
+double perFrameAllocations = -1;  // after warm-up; -1 when the run was too short to tell
 
 bool WriteReport(const std::string& path, Runtime& rt, int64_t frames, double simulated, double wallSeconds) {
   nlohmann::json report;
@@ -24,6 +37,15 @@ bool WriteReport(const std::string& path, Runtime& rt, int64_t frames, double si
   report["scene"] = rt.ActiveSceneName();
   report["seed"] = appOptions.seed;
   rt.ForEachComponent([&](Component& c) { c.WriteReport(report); });
+  if (const Renderer* r = Renderer::Instance()) {
+    const RenderStats& st = r->Stats();
+    report["render"]["drawCalls"] = st.drawCalls;
+    report["render"]["triangles"] = st.triangles;
+    report["render"]["gpu"] = r->HasGpu();
+  }
+  if (AllocStats::Hooked() && perFrameAllocations >= 0) {
+    report["allocationsPerFrameAfterWarmup"] = perFrameAllocations;
+  }
   // Wall-clock figures differ between runs: they stay under one key so that the rest
   // can be compared byte for byte.
   report["timing"]["wallSeconds"] = wallSeconds;
@@ -58,9 +80,25 @@ int RunApp(int argc, const char* const* argv, const GameHooks& hooks) {
   }
   for (const auto& u : appOptions.unknown) Log::Warn("unknown flag {} (ignored)", u);
 
+  // Log file and save store first: everything after may want to report or read settings.
+  if (!appOptions.dataDir.empty()) paths::SetDataHome(appOptions.dataDir);
+  if (paths::EnsureDir(paths::StateHome())) Log::SetFile(paths::StateHome() + "/log.txt");
+  if (paths::EnsureDir(paths::DataHome())) {
+    PrefStore::Global().Open(PrefStore::DefaultFile());
+    if (appOptions.resetSave) {
+      Log::Info("--reset-save: starting with a fresh save");
+      PrefStore::Global().DeleteAll();
+      PrefStore::Global().Flush();
+    }
+  } else {
+    Log::Warn("no usable data directory ({}): progress will not be kept", paths::DataHome());
+  }
+
   Random::Global().Seed(appOptions.seed);
   Runtime rt;
+  PhysicsWorld::Install(rt);
   RegisterEngineDemo(rt);
+  RegisterRenderDemo(rt);
   if (hooks.registerGame) hooks.registerGame(rt, appOptions);
 
   std::string scene = appOptions.scene;
@@ -73,29 +111,129 @@ int RunApp(int argc, const char* const* argv, const GameHooks& hooks) {
     return 2;
   }
 
+  // A headless run has no window unless it must take a screenshot; then the window is
+  // hidden and, with no display, lives on SDL's offscreen driver.
+  const bool wantScreenshot = !appOptions.screenshot.empty();
+  const bool wantWindow = !appOptions.headless || wantScreenshot;
+  if (wantWindow && appOptions.headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  }
+  Window window;
+  if (wantWindow) {
+    WindowSettings ws;
+    ws.width = appOptions.width;
+    ws.height = appOptions.height;
+    ws.fullscreen = appOptions.fullscreen;
+    ws.vsync = appOptions.vsync && !appOptions.headless;
+    ws.hidden = appOptions.headless;
+    ws.highDpi = !appOptions.headless;  // screenshots are exactly --size pixels
+    if (!window.Create(ws)) {
+      if (!appOptions.headless) {
+        std::cerr << "lanesplit: cannot open a window (try --headless, or SDL_VIDEODRIVER=offscreen)\n";
+        return 1;
+      }
+      Log::Error("no window for the screenshot; running without a picture");
+    }
+  }
+  Renderer& renderer = Renderer::Install(rt, window.IsOpen() ? &window : nullptr);
+  renderer.SetScreenSize(appOptions.width, appOptions.height);
+  if (appOptions.quality > 0) renderer.SetQuality(appOptions.quality);
+
+  // Input: the SDL back-end only when there is a real window to take events from.
+  Input::Reset();
+  Input::SetScreenSize({appOptions.width, appOptions.height});
+  const bool interactive = window.IsOpen() && !appOptions.headless;
+  if (interactive) {
+    SdlInput::Init();
+    SdlInput::SetWindow(window.Sdl());
+    SdlInput::SetAppEventCallbacks([&rt](bool paused) { rt.SendApplicationPause(paused); },
+                                   [&rt](bool focused) { rt.SendApplicationFocus(focused); });
+  }
+
+  // Sound: a device when interactive; headless runs render the mixer on the main thread.
+  audio::Mixer& mixer = audio::Mixer::Get();
+  mixer.Init(!interactive);
+  audio::RegisterBuiltInSounds();
+  if (!appOptions.audioDump.empty() && !mixer.StartDump(appOptions.audioDump)) {
+    Log::Error("cannot write the audio dump to {}", appOptions.audioDump);
+  }
+
   // Headless runs need an end; without one they ride 10 simulated seconds.
   int64_t frameLimit = -1;
   double secondsLimit = -1;
   if (appOptions.frames) frameLimit = *appOptions.frames;
   if (appOptions.seconds) secondsLimit = *appOptions.seconds;
   if (appOptions.headless && frameLimit < 0 && secondsLimit < 0) secondsLimit = 10;
+  if (!appOptions.headless && wantScreenshot && frameLimit < 0 && secondsLimit < 0) frameLimit = 120;
 
   const auto wallStart = std::chrono::steady_clock::now();
+  auto last = wallStart;
   rt.LoadScene(scene);
   int64_t frames = 0;
   double simulated = 0;
-  const float dt = static_cast<float>(appOptions.frameTime);
-  while (!quitRequested) {
+  // Allocation counting starts once the scene has settled (pools built, lists at size).
+  constexpr int64_t kWarmupFrames = 120;
+  uint64_t allocAtWarm = 0;
+  int64_t framesAtWarm = -1;
+  const double fixedDt = appOptions.frameTime;
+  constexpr double kTargetFrame = 1.0 / 90.0;  // the game asks for 90 fps
+  while (!quitRequested && !Input::QuitRequested()) {
     if (frameLimit >= 0 && frames >= frameLimit) break;
     if (secondsLimit >= 0 && simulated + 1e-9 >= secondsLimit) break;
-    rt.Frame(dt);
+    Input::BeginFrame(appOptions.headless ? static_cast<float>(fixedDt) : -1.f);
+    if (interactive) {
+      SDL_Event ev;
+      while (SDL_PollEvent(&ev)) {
+        if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F11 && !ev.key.repeat) {
+          window.ToggleFullscreen();
+        }
+        SdlInput::HandleEvent(ev);
+      }
+      const glm::ivec2 size = window.DrawableSize();
+      Input::SetScreenSize(size);
+    }
+    double dt = fixedDt;
+    if (!appOptions.headless) {
+      const auto now = std::chrono::steady_clock::now();
+      dt = std::chrono::duration<double>(now - last).count();
+      last = now;
+    }
+    rt.Frame(static_cast<float>(dt));
     ++frames;
-    simulated += static_cast<double>(dt);
+    simulated += dt;
+    mixer.PumpHeadless(static_cast<float>(dt));  // moves silent or headless sound on, and feeds the dump
+    if (frames == kWarmupFrames) {
+      allocAtWarm = AllocStats::Count();
+      framesAtWarm = frames;
+    }
+    const bool lastFrame = (frameLimit >= 0 && frames >= frameLimit) ||
+                           (secondsLimit >= 0 && simulated + 1e-9 >= secondsLimit);
+    if (lastFrame && wantScreenshot) {
+      if (!renderer.SaveScreenshot(appOptions.screenshot)) Log::Error("no screenshot written");
+    }
+    if (interactive) {
+      window.Swap();
+      if (!appOptions.vsync) {
+        const double spent =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - last).count();
+        if (spent < kTargetFrame) SDL_Delay(static_cast<Uint32>((kTargetFrame - spent) * 1000.0));
+      }
+    }
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  perFrameAllocations = (framesAtWarm > 0 && frames > framesAtWarm)
+                            ? static_cast<double>(AllocStats::Count() - allocAtWarm) /
+                                  static_cast<double>(frames - framesAtWarm)
+                            : -1.0;
+  mixer.StopDump();
 
   int status = 0;
   if (!appOptions.report.empty() && !WriteReport(appOptions.report, rt, frames, simulated, wall)) status = 1;
+  if (!PrefStore::Global().Flush()) Log::Warn("the save store could not be written at exit");
+  PrefStore::Global().Close();
+  if (interactive) SdlInput::Shutdown();
+  mixer.Shutdown();
+  Renderer::Uninstall();
   return status;
 }
 

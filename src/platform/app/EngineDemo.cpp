@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/physics/TriggerVolume.h"
 #include "platform/runtime/Random.h"
 #include "platform/runtime/Runtime.h"
 #include "platform/runtime/Tween.h"
@@ -16,6 +17,8 @@ struct DemoCounters {
   int64_t tweenLoops = 0;
   int64_t fixedSteps = 0;
   int64_t wraps = 0;
+  int64_t gateEnters = 0;
+  int64_t gateExits = 0;
 };
 DemoCounters counters;
 
@@ -59,6 +62,13 @@ class DemoBlinker : public Component {
   }
 };
 
+// A checkpoint gate across the road: counts the movers that ride through it.
+class DemoGate : public Component {
+ public:
+  void OnTriggerEnter(Component&) override { ++counters.gateEnters; }
+  void OnTriggerExit(Component&) override { ++counters.gateExits; }
+};
+
 class DemoReport : public Component {
  public:
   void WriteReport(nlohmann::json& report) const override {
@@ -67,6 +77,8 @@ class DemoReport : public Component {
     d["tweenLoops"] = counters.tweenLoops;
     d["moverFixedSteps"] = counters.fixedSteps;
     d["wraps"] = counters.wraps;
+    d["gateEnters"] = counters.gateEnters;
+    d["gateExits"] = counters.gateExits;
     d["objects"] = Runtime::Current()->ObjectCount();
   }
 };
@@ -76,6 +88,10 @@ void BuildDemo(int objectCount) {
   Random& rng = Random::Global();
   GameObject* root = CreateObject("DemoRoot");
   root->AddComponent<DemoReport>();
+  GameObject* gate = CreateObject("Gate", root);
+  gate->transform.localPosition = {0.f, 0.f, 200.f};
+  gate->AddComponent<TriggerVolume>()->SetBox({20.f, 4.f, 1.f});
+  gate->AddComponent<DemoGate>();
   for (int i = 0; i < objectCount; ++i) {
     GameObject* obj = CreateObject("Mover" + std::to_string(i), root);
     auto* mover = obj->AddComponent<DemoMover>();
@@ -83,6 +99,7 @@ void BuildDemo(int objectCount) {
     mover->phase = rng.Range(0.f, 6.28f);
     mover->baseX = static_cast<float>(rng.Range(-2, 3)) * 3.5f;
     obj->transform.localPosition = {mover->baseX, 0.f, rng.Range(0.f, 400.f)};
+    if (i % 5 == 0) obj->AddComponent<TriggerVolume>()->SetSphere(0.8f);
     if (i % 10 == 0) {
       GameObject* lamp = CreateObject("Lamp", obj);
       auto* blinker = obj->AddComponent<DemoBlinker>();
