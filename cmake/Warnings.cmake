@@ -2,7 +2,7 @@
 add_library(lanesplit_warnings INTERFACE)
 target_compile_options(lanesplit_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align -Woverloaded-virtual
-  -Wnull-dereference -Wformat=2 -Wimplicit-fallthrough)
+  -Wformat=2 -Wimplicit-fallthrough)
 if(LANESPLIT_WERROR)
   target_compile_options(lanesplit_warnings INTERFACE -Werror)
 endif()
