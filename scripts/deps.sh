@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libepoxy-dev libglm-dev libstb-dev libsqlite3-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0 libegl1
-  fonts-dejavu-core fonts-droid-fallback
+  fonts-dejavu-core fonts-droid-fallback fonts-roboto-unhinted fonts-nanum
 )
 
 missing=()

@@ -18,6 +18,10 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "platform/runtime/AllocStats.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/TextDraw.h"
+#include "platform/ui/UiGallery.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/runtime/Log.h"
 #include "platform/runtime/Random.h"
 #include "platform/runtime/Runtime.h"
@@ -99,6 +103,19 @@ int RunApp(int argc, const char* const* argv, const GameHooks& hooks) {
   PhysicsWorld::Install(rt);
   RegisterEngineDemo(rt);
   RegisterRenderDemo(rt);
+  ui::RegisterUiGallery(rt);
+  // Fonts load at start so a missing font package is reported at once, not on the first label.
+  ui::Fonts::Init();
+  ui::TextLayout captionLayout;
+  SetRenderDemoCaptionHook([&captionLayout](const glm::vec4& panel, bool) {
+    ui::LayoutParams lp;
+    lp.pixelSize = static_cast<int>(panel.w * 0.2f);
+    lp.style = ui::FontStyle::Text;
+    glm::vec2 at{panel.x + panel.w * 0.12f, panel.y + panel.w * 0.08f};
+    for (const char* line : kRenderDemoCaptions) {
+      at.y += ui::DrawText(line, at, lp, {1.f, 1.f, 1.f, 0.95f}, captionLayout).y * 1.1f;
+    }
+  });
   if (hooks.registerGame) hooks.registerGame(rt, appOptions);
 
   std::string scene = appOptions.scene;
@@ -135,6 +152,9 @@ int RunApp(int argc, const char* const* argv, const GameHooks& hooks) {
       Log::Error("no window for the screenshot; running without a picture");
     }
   }
+  // The UI system draws into the 2D list before the renderer flushes it, in the same frame.
+  ui::UiSystem uiSystem;
+  rt.AddSystem(&uiSystem);
   Renderer& renderer = Renderer::Install(rt, window.IsOpen() ? &window : nullptr);
   renderer.SetScreenSize(appOptions.width, appOptions.height);
   if (appOptions.quality > 0) renderer.SetQuality(appOptions.quality);
@@ -234,6 +254,8 @@ int RunApp(int argc, const char* const* argv, const GameHooks& hooks) {
   if (interactive) SdlInput::Shutdown();
   mixer.Shutdown();
   Renderer::Uninstall();
+  rt.RemoveSystem(&uiSystem);
+  SetRenderDemoCaptionHook({});
   return status;
 }
 
