@@ -19,6 +19,7 @@
 #include "platform/render/Window.h"
 #include "platform/runtime/AllocStats.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Localization.h"
 #include "platform/ui/TextDraw.h"
 #include "platform/ui/UiGallery.h"
 #include "platform/ui/UiSystem.h"
@@ -117,6 +118,13 @@ int RunApp(int argc, const char* const* argv, const GameHooks& hooks) {
     }
   });
   if (hooks.registerGame) hooks.registerGame(rt, appOptions);
+
+  if (!appOptions.language.empty()) {
+    Localization::EnsureLoaded();
+    if (!Localization::SetLanguage(appOptions.language)) {
+      Log::Warn("--language {}: not a language of the text table; texts stay in English", appOptions.language);
+    }
+  }
 
   std::string scene = appOptions.scene;
   if (scene.empty() && hooks.defaultScene) scene = hooks.defaultScene(appOptions);
