@@ -8,6 +8,7 @@
 
 #include "bike/BikeCockpit.h"
 #include "bike/BikePrefab.h"
+#include "bike/MotorMover.h"
 #include "core/GameStateManager.h"
 #include "core/Globals.h"
 #include "platform/render/Light.h"
@@ -531,7 +532,10 @@ void BuildBikeArt(const BikeModel& model, GameObject& modelRoot, GameObject& han
     light->intensity = 2.2f;
     light->range = 70;
     light->spotAngle = 55;
-    cockpit->headlight = light;
+    if (auto* mover = root->GetComponent<MotorMover>()) {
+      mover->spotLight = lamp;
+      mover->spotLightScript = light;
+    }
   }
 }
 

@@ -4,7 +4,6 @@
 
 #include "bike/MotorMover.h"
 #include "core/GameStateManager.h"
-#include "platform/render/Light.h"
 #include "platform/render/MeshBuilder.h"
 #include "platform/render/MeshRenderer.h"
 
@@ -43,8 +42,6 @@ const std::array<engine::MeshPtr, 11>& BikeCockpit::DigitMeshes() {
 void BikeCockpit::Start() {
   if (!motorMover) motorMover = Object().GetComponentInChildren<MotorMover>(true);
   if (!motorMover && Object().Parent()) motorMover = Object().Root()->GetComponentInChildren<MotorMover>(true);
-  if (displayMaterial && motorMover) displayMaterial->SetColor(motorMover->digitalIndicatorColor);
-  if (headlight) headlight->SetEnabled(GameStateManager::timeOfDay != TimeOfDay::Noon);
 }
 
 void BikeCockpit::Show(Readout& r, int value) {
@@ -62,6 +59,11 @@ void BikeCockpit::Show(Readout& r, int value) {
 void BikeCockpit::LateUpdate() {
   const MotorMover* bike = motorMover;
   if (!bike) return;
+  // The bike changes its display colour with the time of day and in a tunnel's shade.
+  if (displayMaterial && bike->digitalIndicatorColor != shownColor_) {
+    shownColor_ = bike->digitalIndicatorColor;
+    displayMaterial->SetColor(shownColor_);
+  }
   if (speedNeedle) speedNeedle->transform.SetLocalEulerAngles({0.f, 180.f, bike->speedNeedleAngle});
   if (rpmNeedle) rpmNeedle->transform.SetLocalEulerAngles({0.f, 180.f, bike->rpmNeedleAngle});
   Show(speedDigits, bike->digitalSpeed);

@@ -1,5 +1,5 @@
 // The live parts of the first-person bike: the instrument needles, the digital speed, rpm and gear
-// read-outs, the rpm bar, and the headlight. It shows what the bike controller computed in its
+// read-outs, the rpm bar and the display colour. It shows what the bike controller computed in its
 // physics step; nothing here allocates while riding.
 #pragma once
 
@@ -12,7 +12,6 @@
 
 namespace engine {
 class MeshRenderer;
-class Light;
 }  // namespace engine
 class MotorMover;
 
@@ -30,8 +29,7 @@ class BikeCockpit : public engine::Component {
   engine::GameObject* rpmNeedle = nullptr;
   Readout speedDigits, rpmDigits, gearDigit;
   std::vector<engine::MeshRenderer*> rpmBar;  // lit left to right with the rpm
-  engine::MaterialPtr displayMaterial;        // the digits' colour (day or night)
-  engine::Light* headlight = nullptr;
+  engine::MaterialPtr displayMaterial;        // the digits' colour: the bike's display colour
   MotorMover* motorMover = nullptr;
 
   // The ten digits (and a blank at index 10), shared by every cockpit.
@@ -43,4 +41,5 @@ class BikeCockpit : public engine::Component {
 
  private:
   int litBar_ = -1;
+  glm::vec4 shownColor_{-1.f};
 };

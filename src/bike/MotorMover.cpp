@@ -9,6 +9,7 @@
 #include "bike/AnimMotoController.h"
 #include "bike/CameraMover.h"
 #include "bike/CameraShaker.h"
+#include "bike/Haptics.h"
 #include "bike/MotorManager.h"
 #include "bike/TrafficContact.h"
 #include "core/ControllerStates.h"
@@ -111,8 +112,7 @@ void MotorMover::Start() {
     engineSound_.SetLoad(minLoad);
     engineSound_.SetPitch(engineSoundPitch);
   }
-  digitalIndicatorColor = GameStateManager::timeOfDay != TimeOfDay::Noon ? cluster.digitalIndicatorColorNight
-                                                                         : cluster.digitalIndicatorColorDay;
+  SetUpLights();
 }
 
 void MotorMover::OnDestroy() { StopEngineSound(); }
@@ -521,6 +521,8 @@ void MotorMover::PhysicsStep() {
   if (brakePressed && !lastBrakeForHands_ && rightHandAnimator) rightHandAnimator->SetTrigger("brake");
   lastBrakeForHands_ = brakePressed;
 
+  LightsStep();
+
   if (Running()) {
     const float kmh = GetSpeedKmh();
     const float s = cluster.isAnalogSpeedIndicatorMph ? kmh * 0.621371f : kmh;
@@ -759,7 +761,7 @@ void MotorMover::CollectCash(engine::GameObject& cash) {
   const glm::vec3 to = cash.transform.Position() + glm::vec3(0.f, 2.f, curSpeed * 0.25f);
   engine::tween::Move(target, to, 0.25f).OnComplete([target] { target->SetActive(false); });
   engine::tween::Scale(target, cash.transform.localScale * 0.5f, 0.25f);
-  engine::Input::HapticPulse(0.3f, 0.05f);
+  haptics::Fire(haptics::kPulse);
   if (AudioManager* audio = AudioManager::Instance()) audio->PlayCoinCounter();
 }
 
@@ -767,7 +769,7 @@ void MotorMover::CollectCash(engine::GameObject& cash) {
 
 void MotorMover::Crash() {
   if (Finished()) return;
-  engine::Input::HapticPulse(1.f, 0.4f);
+  haptics::Fire(haptics::kStrongPulse);
   isCrashed = true;
   ++crashCount;
   if (InGameHUDManager* hud = InGameHUDManager::Instance()) {

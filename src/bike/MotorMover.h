@@ -15,13 +15,38 @@
 #include "bike/BikeModel.h"
 #include "core/Enums.h"
 #include "platform/audio/Audio.h"
+#include "platform/render/Material.h"
 #include "platform/runtime/Animator.h"
 #include "platform/runtime/Runtime.h"
 
 class TrafficContact;
 class CameraMover;
 class CameraShaker;
+class TerrainManager;
 struct TrafficSegment;
+namespace engine {
+class Camera;
+class Light;
+class LensFlare;
+}  // namespace engine
+
+// One material swap on a part of the bike, for its night and tunnel looks: every material of the
+// part whose name contains oldMaterial's name becomes newMaterial (and back again).
+struct MaterialChange {
+  engine::GameObject* objToBeChanged = nullptr;
+  engine::MaterialPtr oldMaterial;
+  engine::MaterialPtr newMaterial;
+};
+
+// The headlight's beam: off, or short or long beam by daylight, darkness or tunnel.
+enum class SpotLightState : int32_t {
+  Closed = 0,
+  LongInLight = 1,
+  ShortInDark = 2,
+  LongInDark = 3,
+  ShortInTunnel = 4,
+  LongInTunnel = 5
+};
 
 class MotorMover : public engine::Component {
  public:
@@ -101,7 +126,8 @@ class MotorMover : public engine::Component {
   float handleRotateAmount = 0;
   int hp = 5;
   glm::vec3 lastLocalPos{0.f};
-  bool isInTunnel = false;  // set by the road
+  bool isInTunnel = false;        // set by the road (or read from the road streamer each step)
+  bool isInTunnelShadow = false;  // in the darkened approach and inside the tunnel
   float brakeShakeAmount = 0;
   int crashCount = 0;  // crashes and stalls this run
 
@@ -110,6 +136,34 @@ class MotorMover : public engine::Component {
   engine::GameObject* handleWheelTrans = nullptr; // turns with the steering
   engine::Animator* leftHandAnimator = nullptr;
   engine::Animator* rightHandAnimator = nullptr;
+  engine::GameObject* leftHandMesh = nullptr;   // take the glove material
+  engine::GameObject* rightHandMesh = nullptr;
+
+  // --- lights and ambience (MotorLights.cpp)
+  bool hasSpotlight = true;
+  engine::GameObject* spotLight = nullptr;
+  engine::Light* spotLightScript = nullptr;
+  float longSpotLightIntensityInLight = 0.8f;
+  float shortSpotLightIntensityInDark = 4.2f;
+  float longSpotLightIntensityInDark = 4.5f;
+  float shortSpotLightIntensityInTunnel = 1.5f;
+  float longSpotLightIntensityInTunnel = 1.7f;
+  SpotLightState spotLightState = SpotLightState::Closed;
+  SpotLightState oldSpotLightState = SpotLightState::Closed;
+  std::vector<MaterialChange> materialsToBeChanged;             // at night, and in tunnels at noon
+  std::vector<MaterialChange> materialsToBeChangedOnlyAtNight;  // also where the mirror is found
+  engine::Ref<engine::Light> directionalLight;  // the sun; empty when the scene has none
+  glm::vec4 orjDirectionalColor{1.f};  // sun colour for the time of day
+  glm::vec4 orjAmbientColor{1.f};      // the scene's ambient before any tunnel
+  bool oldIsInTunnel = false, oldIsInTunnelShadow = false;
+  bool hasMirror = false;
+  engine::MaterialPtr mirrorMat;
+  float orjMirrorFresnelPower = 0, orjMirrorEmissionFactor = 1;  // outside tunnel shade
+  float nightMirrorFresnelPower = 5, nightMirrorEmissionFactor = 0;
+  float orjCameraFarDistance = 200, nightCameraFarDistance = 500;  // metres
+  engine::Ref<engine::LensFlare> lensFlareTrans;  // the sun's flare, when the weather shows one
+  static constexpr float kLensFlareLead = 20000;  // metres the flare stays ahead of the bike
+  int runningShadeFades = 0;  // tunnel-shade fades still easing
 
   // --- input as this frame reads it (copied from the input controller when there is one)
   float tilt = 0;
@@ -187,6 +241,20 @@ class MotorMover : public engine::Component {
   void HandleTrafficContact(TrafficContact& vehicle);
   void CollectCash(engine::GameObject& cash);
   void UpdateLane(const TrafficSegment& segment);
+
+  // --- lights and ambience
+  void SetUpLights();   // before the first frame
+  void LightsStep();    // once per physics step
+  void ApplyMaterialChanges(const std::vector<MaterialChange>& changes);
+  void ChangeMaterialsToOriginal();
+  // The beam for the horn, the time of day and the tunnel.
+  SpotLightState ChooseSpotLightState() const;
+  void ApplySpotLightState(SpotLightState state);
+  // Darkens (entering tunnel shade) or brightens the scene, ambient, sun, view distance, mirror
+  // and (at noon) the cockpit display, each frame at a rate that grows with the speed.
+  void StartShadeFade(bool entering);
+  // One frame of a shade fade: v moves toward the target by speed (world units per second) × 0.06 × dt.
+  static float ShadeFadeStep(float v, float target, float speed, float dt);
   bool ModelVisible() const { return modelVisible_; }
   void SetModelVisible(bool visible);
 
@@ -198,6 +266,8 @@ class MotorMover : public engine::Component {
   void Orientation();
   void PushClear(float otherX, float otherZ, float otherFrontLength, float otherHalfWidth);
   engine::Sequence WheeliePreparation();
+  engine::Sequence ShadeFade(float target);
+  void ApplyShade(float v);
   engine::Sequence Blinking();
   CameraShaker* Shaker() const;
   CameraMover* CameraRig() const;
@@ -211,4 +281,7 @@ class MotorMover : public engine::Component {
   bool lastThrottleForHands_ = false;
   bool lastBrakeForHands_ = false;
   bool rideValuesReady_ = false;
+  bool lightsReady_ = false;
+  engine::Ref<TerrainManager> road_;
+  engine::Ref<engine::Camera> camera_;
 };

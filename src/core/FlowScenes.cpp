@@ -150,8 +150,8 @@ ui::Button* MakeButton(engine::GameObject* parent, const char* name, std::string
   b->SetPosition(position);
   b->size = size;
   b->shadow = 6;
-  ui::Label* label = MakeLabel(&b->Object(), "Caption", caption, {0, 1}, size - glm::vec2(16, 8),
-                               ui::theme::kBodySize, ui::FontStyle::Bold);
+  ui::Label* label = MakeLabel(&b->Object(), "Caption", caption, {0, 1}, size - glm::vec2(16, 8), ui::theme::kBodySize,
+                               ui::FontStyle::Bold);
   if (!captionKey.empty()) label->SetKey(captionKey);
   return b;
 }

@@ -1,4 +1,5 @@
 #include "core/Game.h"
+#include "core/FlowScenes.h"
 
 #include "text/LanguageHelper.h"
 
@@ -14,7 +15,10 @@
 #include "core/GameStateManager.h"
 #include "core/Globals.h"
 #include "core/InputController.h"
-#include "core/RoadStrip.h"
+#include "core/RoadArt.h"
+#include "core/RoadStrip.h"  // RoadMarker: checkpoint and finish markers
+#include "world/RunWorld.h"
+#include "world/TrafficManager.h"
 #include "core/ScriptedInput.h"
 #include "hud/InGameHUDManager.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -114,6 +118,11 @@ void ApplyRunFlags(const engine::Options& options) {
 }
 
 std::string DefaultSceneFor(const engine::Options& options) {
+  // Run flags go straight to a ride; otherwise the game opens as a player sees it.
+  const bool runFlags = !options.mode.empty() || !options.location.empty() || !options.timeOfDay.empty() ||
+                        !options.traffic.empty() || options.bike >= 0 || !options.input.empty() ||
+                        options.autopilot;
+  if (!runFlags) return FirstSceneName();
   Location location = GameStateManager::location;
   TimeOfDay timeOfDay = GameStateManager::timeOfDay;
   if (!options.location.empty()) ParseLocation(options.location, location);
@@ -121,7 +130,7 @@ std::string DefaultSceneFor(const engine::Options& options) {
   return RunSceneName(location, timeOfDay);
 }
 
-void BuildRunScene(const std::string& inputScript) {
+void BuildRunScene(const std::string& inputScript, bool withTraffic) {
   if (!inputScript.empty() && !engine::Runtime::Current()->FindObjectOfType<ScriptedInput>(true)) {
     // The script spans the whole process: a restart carries on with it instead of replaying it.
     engine::GameObject* script = engine::CreateObject("ScriptedInput");
@@ -139,7 +148,11 @@ void BuildRunScene(const std::string& inputScript) {
   cam->farClip = 500.f;
   camera->AddComponent<CameraShaker>();
 
-  engine::CreateObject("Road")->AddComponent<RoadStrip>();
+  // Road and traffic first: the run driver takes its lane layout from the traffic spawner.
+  SetUpRunLighting(GameStateManager::location, GameStateManager::timeOfDay);
+  const RunWorld world = BuildRunWorld(nullptr, GameStateManager::location, GameStateManager::timeOfDay,
+                                       GameStateManager::difficultyMode == DifficultyMode::TwoWay);
+  if (!withTraffic && world.traffic) world.traffic->SetEnabled(false);
 
   engine::GameObject* hud = engine::CreateObject("InGameHUD");
   hud->AddComponent<InGameHUDManager>();
@@ -150,10 +163,12 @@ void BuildRunScene(const std::string& inputScript) {
 
 void RegisterGame(engine::Runtime& rt, const engine::Options& options) {
   lanesplit::LanguageHelper::Install();  // the first screen is already in the player's language
+  RegisterFlowScenes(rt);
   MotorManager::EnsureLoaded();
   ApplyRunFlags(options);
   RegisterBikePrefabs();
   RegisterMarkers();
+  RegisterWorldPrefabs();  // after the markers: the streamed road's finish line replaces the plain one
   engine::PhysicsWorld::Install(rt);
   const std::string script = options.input;
   for (const char* name : kRunScenes) rt.RegisterScene(name, [script] { BuildRunScene(script); });

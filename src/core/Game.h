@@ -23,7 +23,8 @@ void ApplyRunFlags(const engine::Options& options);
 
 // Builds a run scene into the current scene: the run driver (which spawns the bike), the input,
 // the camera, the HUD flow, the audio manager and the road. `inputScript` may be empty.
-void BuildRunScene(const std::string& inputScript);
+// withTraffic false leaves the road empty (tests of the bike alone).
+void BuildRunScene(const std::string& inputScript, bool withTraffic = true);
 
 // The eight run scene names.
 const char* const* RunSceneNames();

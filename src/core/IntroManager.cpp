@@ -24,9 +24,7 @@
 namespace ui = engine::ui;
 using ui::theme::Rgb;
 
-void IntroManager::Start() {
-  StartSequence(PlayCutScene());
-}
+void IntroManager::Start() { StartSequence(PlayCutScene()); }
 
 void IntroManager::OnDestroy() {
   // The intro's evening light and fog are its own; the next scene starts from the defaults.
@@ -238,7 +236,8 @@ engine::GameObject* BuildBike() {
   b.Box({0, 0.62f, 0.68f}, {0.08f, 0.6f, 0.08f});
   b.SetColor(Rgb(0x9AA3AF));  // handlebar and exhaust
   b.Box({0, 1.02f, 0.56f}, {0.66f, 0.04f, 0.04f});
-  b.SetTransform(glm::rotate(glm::translate(glm::mat4(1), {0.2f, 0.36f, -0.35f}), glm::radians(80.f), glm::vec3(1, 0, 0)));
+  b.SetTransform(
+      glm::rotate(glm::translate(glm::mat4(1), {0.2f, 0.36f, -0.35f}), glm::radians(80.f), glm::vec3(1, 0, 0)));
   b.Cylinder({0, 0, 0}, 0.06f, 0.6f, 8);
   b.ResetTransform();
   engine::GameObject* bike = MeshObject("IntroBike", nullptr, b, PropsMaterial(), true);
@@ -327,8 +326,7 @@ void BuildSet() {
   b.Box({3.38f, 1.1f, 13.f}, {0.06f, 2.1f, 1.1f});
   b.SetColor(Rgb(0x2E7D6B));  // awning
   b.Box({2.9f, 2.6f, 8.5f}, {1.2f, 0.08f, 5.f});
-  engine::GameObject* set = MeshObject("Set", nullptr, b, PropsMaterial());
-  (void)set;
+  MeshObject("Set", nullptr, b, PropsMaterial());
 
   engine::MeshBuilder windows;
   windows.SetColor(Rgb(0xFFD27A));
@@ -384,7 +382,8 @@ void BuildScreen(IntroManager& m) {
   engine::GameObject* root = &canvas->Object();
   for (int i = 0; i < IntroManager::kCaptionCount; ++i) {
     const Speech& s = kCaptions[i];
-    auto* card = engine::CreateObject("TxtMove" + std::to_string(i), root)->AddComponent<ui::Sprite>("panel", ui::theme::kPanel);
+    auto* card =
+        engine::CreateObject("TxtMove" + std::to_string(i), root)->AddComponent<ui::Sprite>("panel", ui::theme::kPanel);
     card->SetAnchor(ui::Anchor::Bottom);
     card->size = {820, 150};
     card->SetPosition({0, 40});
@@ -399,8 +398,8 @@ void BuildScreen(IntroManager& m) {
     line->align = ui::HAlign::Left;
     m.txtMove[static_cast<size_t>(i)] = card;
   }
-  m.btnNext = flowui::MakeButton(root, "BtnNext", "Next", {0, 0}, {200, ui::theme::kButtonHeight}, ui::theme::kAccent,
-                                 "Next");
+  m.btnNext =
+      flowui::MakeButton(root, "BtnNext", "Next", {0, 0}, {200, ui::theme::kButtonHeight}, ui::theme::kAccent, "Next");
   m.btnNext->SetAnchor(ui::Anchor::BottomRight);
   m.btnNext->SetPosition({-36, 210});
   IntroManager* manager = &m;

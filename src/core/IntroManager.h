@@ -36,23 +36,23 @@ class IntroManager : public engine::SceneSingleton<IntroManager> {
   engine::GameObject* bike = nullptr;
   engine::GameObject* boy = nullptr;
   engine::GameObject* girl = nullptr;
-  engine::Animator* boyAnimator = nullptr;   // states "Talk" and "Idle"
+  engine::Animator* boyAnimator = nullptr;  // states "Talk" and "Idle"
   engine::Animator* girlAnimator = nullptr;
   engine::GameObject* introCamera = nullptr;
   glm::vec3 bikeStart{0}, bikeEnd{0};
   glm::vec3 boyStandPoint{0};  // where the rider stands once he is off the bike
   glm::vec3 girlStart{0}, girlEnd{0};
-  glm::vec3 cameraPoint{0};    // first shot, before the camera travels forward
-  glm::vec3 cameraPoint2{0};   // second shot
-  float cameraPitch = 6.f;     // degrees, looking slightly down
+  glm::vec3 cameraPoint{0};   // first shot, before the camera travels forward
+  glm::vec3 cameraPoint2{0};  // second shot
+  float cameraPitch = 6.f;    // degrees, looking slightly down
 
   // The screen: the black mask, the captions (each slides in when shown) and Next.
   engine::ui::Sprite* imgMask = nullptr;
   std::array<engine::ui::Widget*, kCaptionCount> txtMove{};
   engine::ui::Button* btnNext = nullptr;
 
-  int index = 0;                // the caption the next press shows
-  bool isFinishing = false;     // the last press was made; the intro is closing
+  int index = 0;             // the caption the next press shows
+  bool isFinishing = false;  // the last press was made; the intro is closing
   // Headless runs have nobody to press Next: it presses itself after this many seconds (0: never).
   float autoNextSeconds = 0;
 

@@ -188,8 +188,8 @@ void BuildTerms(LogoManager& manager, ui::Canvas& canvas) {
   manager.panelTerms = panel;
   engine::GameObject* p = &panel->Object();
 
-  ui::Label* title = flowui::MakeLabel(p, "Title", kTermsTitle, {0, 228}, {680, 56}, ui::theme::kTitleSize,
-                                       ui::FontStyle::Display);
+  ui::Label* title =
+      flowui::MakeLabel(p, "Title", kTermsTitle, {0, 228}, {680, 56}, ui::theme::kTitleSize, ui::FontStyle::Display);
   title->italic = true;
   ui::Label* body = flowui::MakeLabel(p, "Body", kTermsBody, {0, 100}, {680, 170}, ui::theme::kBodySize);
   body->wrap = true;
@@ -200,19 +200,21 @@ void BuildTerms(LogoManager& manager, ui::Canvas& canvas) {
   auto* well = flowui::MakeSprite(p, "BirthWell", "pill", ui::theme::kPanelRaised, {0, -62}, {300, 64});
   manager.lblBirth = flowui::MakeLabel(&well->Object(), "LblBirth", "2000", {0, 1}, {140, 52}, ui::theme::kHeadingSize,
                                        ui::FontStyle::Display);
-  auto* minus = engine::CreateObject("BtnBirthMinus", &well->Object())->AddComponent<ui::Button>("circle", ui::theme::kSecondary);
+  auto* minus =
+      engine::CreateObject("BtnBirthMinus", &well->Object())->AddComponent<ui::Button>("circle", ui::theme::kSecondary);
   minus->size = {52, 52};
   minus->SetPosition({-118, 0});
   flowui::MakeSprite(&minus->Object(), "Icon", "icon_minus", ui::theme::kText, {0, 0}, {26, 26});
-  auto* plus = engine::CreateObject("BtnBirthPlus", &well->Object())->AddComponent<ui::Button>("circle", ui::theme::kSecondary);
+  auto* plus =
+      engine::CreateObject("BtnBirthPlus", &well->Object())->AddComponent<ui::Button>("circle", ui::theme::kSecondary);
   plus->size = {52, 52};
   plus->SetPosition({118, 0});
   flowui::MakeSprite(&plus->Object(), "Icon", "icon_plus", ui::theme::kText, {0, 0}, {26, 26});
   manager.btnBirthMinus = minus;
   manager.btnBirthPlus = plus;
 
-  manager.btnConfirm = flowui::MakeButton(p, "BtnConfirm", "I AGREE", {0, -160}, {300, ui::theme::kButtonHeight},
-                                          ui::theme::kAccent);
+  manager.btnConfirm =
+      flowui::MakeButton(p, "BtnConfirm", "I AGREE", {0, -160}, {300, ui::theme::kButtonHeight}, ui::theme::kAccent);
   manager.lblCountdown = flowui::MakeLabel(p, "LblCountdown", "", {0, -232}, {680, 30}, ui::theme::kSmallSize);
   manager.lblCountdown->color = ui::theme::kTextMuted;
 

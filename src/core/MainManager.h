@@ -40,10 +40,10 @@ class MainManager : public engine::Component {
   // The live manager, or null before "mainScene" has run.
   static MainManager* Instance();
 
-  double lastRealTime = 0;              // real seconds since start-up at the previous frame (a float
-                                        // would lose milliseconds within a day)
-  static inline float realtime = 0;     // real duration of the last frame, seconds
-  bool firstLaunchSetUp = false;        // this launch ran the first-launch set-up
+  double lastRealTime = 0;           // real seconds since start-up at the previous frame (a float
+                                     // would lose milliseconds within a day)
+  static inline float realtime = 0;  // real duration of the last frame, seconds
+  bool firstLaunchSetUp = false;     // this launch ran the first-launch set-up
 
   // The frame time, or while the game is paused the real frame duration capped at 0.1 s: for
   // timers that must keep running during a pause without jumping after a stall.

@@ -53,7 +53,7 @@ void BuildLoadingScene() {
   bar->fillOrigin = 0;
   bar->fillAmount = 0;
   loader->sldProgress = bar;
-  loader->lblProgress = flowui::MakeLabel(root, "LblProgress", "0%", {0, -80}, {200, 36}, ui::theme::kBodySize,
-                                          ui::FontStyle::Bold);
+  loader->lblProgress =
+      flowui::MakeLabel(root, "LblProgress", "0%", {0, -80}, {200, 36}, ui::theme::kBodySize, ui::FontStyle::Bold);
   loader->lblProgress->color = ui::theme::kTextMuted;
 }

@@ -115,7 +115,8 @@ void StartScreen::OnPlayClicked() {
 
 void StartScreen::Refresh() {
   const bool career = GameStateManager::gameMode == GameMode::Career;
-  for (size_t i = 0; i < btnModes.size(); ++i) Highlight(btnModes[i], static_cast<int>(i) == static_cast<int>(GameStateManager::gameMode), true);
+  for (size_t i = 0; i < btnModes.size(); ++i)
+    Highlight(btnModes[i], static_cast<int>(i) == static_cast<int>(GameStateManager::gameMode), true);
   for (size_t i = 0; i < btnTraffic.size(); ++i) {
     Highlight(btnTraffic[i], static_cast<int>(i) == static_cast<int>(GameStateManager::difficultyMode), !career);
   }
@@ -126,18 +127,19 @@ void StartScreen::Refresh() {
     Highlight(btnTimes[i], static_cast<int>(i) == static_cast<int>(GameStateManager::timeOfDay), !career);
   }
   if (lblPlayer) {
-    lblPlayer->SetText(engine::Format("{} {}   {} / {} XP   {} {}   {} {}", lanesplit::LanguageHelper::Get("Level"),
-                                      PlayerStats::level, UtilityGameplay::IntToStr(PlayerStats::experience),
-                                      UtilityGameplay::IntToStr(UtilityGameplay::CalculateExpToNextLevel(PlayerStats::level)),
-                                      lanesplit::LanguageHelper::Get("Cash"), UtilityGameplay::IntToStr(PlayerStats::totalCash),
-                                      lanesplit::LanguageHelper::Get("Gold"), UtilityGameplay::IntToStr(PlayerStats::totalGold)));
+    lblPlayer->SetText(
+        engine::Format("{} {}   {} / {} XP   {} {}   {} {}", lanesplit::LanguageHelper::Get("Level"),
+                       PlayerStats::level, UtilityGameplay::IntToStr(PlayerStats::experience),
+                       UtilityGameplay::IntToStr(UtilityGameplay::CalculateExpToNextLevel(PlayerStats::level)),
+                       lanesplit::LanguageHelper::Get("Cash"), UtilityGameplay::IntToStr(PlayerStats::totalCash),
+                       lanesplit::LanguageHelper::Get("Gold"), UtilityGameplay::IntToStr(PlayerStats::totalGold)));
   }
   if (lblMission) {
     if (career) {
       const Mission& m = MissionManager::GetSelectedMission();
       lblMission->SetText(engine::Format("Mission {}-{}: {} ({} {}, {})", MissionManager::selectedWorldIndex + 1,
-                                         MissionManager::selectedMissionIndex + 1, MissionGoal(m),
-                                         ToString(m.location), ToString(m.timeOfDay),
+                                         MissionManager::selectedMissionIndex + 1, MissionGoal(m), ToString(m.location),
+                                         ToString(m.timeOfDay),
                                          m.difficultyMode == DifficultyMode::TwoWay ? "two-way" : "one-way"));
     } else {
       lblMission->SetText("");
@@ -197,8 +199,8 @@ void BuildStartScreen() {
   s->lblMission->color = ui::theme::kTextMuted;
   s->btnPlay = flowui::MakeButton(root, "BtnPlay", "Play", {0, -245}, {320, 72}, ui::theme::kAccent, "Play");
   s->btnPlay->onClick.Add([s] { s->OnPlayClicked(); });
-  ui::Label* note = flowui::MakeLabel(root, "Note",
-                                      "A stand-in for the main menu: every mode, place and time is open here.",
-                                      {0, -320}, {1000, 28}, ui::theme::kSmallSize);
+  ui::Label* note =
+      flowui::MakeLabel(root, "Note", "A stand-in for the main menu: every mode, place and time is open here.",
+                        {0, -320}, {1000, 28}, ui::theme::kSmallSize);
   note->color = ui::theme::kTextMuted;
 }

@@ -50,10 +50,18 @@ void UtilityGameplay::LoadScene(const std::string& sceneName) {
 std::string UtilityGameplay::RunSceneName(Location location, TimeOfDay timeOfDay) {
   const char* place = "Highway";
   switch (location) {
-    case Location::Highway: place = "Highway"; break;
-    case Location::Desert: place = "Desert"; break;
-    case Location::City: place = "City"; break;
-    case Location::Winter: place = "Winter"; break;
+    case Location::Highway:
+      place = "Highway";
+      break;
+    case Location::Desert:
+      place = "Desert";
+      break;
+    case Location::City:
+      place = "City";
+      break;
+    case Location::Winter:
+      place = "Winter";
+      break;
   }
   // Noon and evening share the daylight scene; the evening light is the weather's business.
   const char* light = timeOfDay == TimeOfDay::Night ? "Night" : "Day";

@@ -81,7 +81,5 @@ RunWorld BuildRunWorld(GameObject* sceneRoot, Location location, TimeOfDay timeO
 }
 
 void RegisterWorldPrefabs() {
-  if (!engine::Resources::HasPrefab("_Run/FinishLine")) {
-    engine::Resources::RegisterPrefab("_Run/FinishLine", [](GameObject* parent) { return BuildFinishLine(parent); });
-  }
+  engine::Resources::RegisterPrefab("_Run/FinishLine", [](GameObject* parent) { return BuildFinishLine(parent); });
 }

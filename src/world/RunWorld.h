@@ -33,6 +33,6 @@ struct RunWorld {
 RunWorld BuildRunWorld(engine::GameObject* sceneRoot, Location location, TimeOfDay timeOfDay, bool twoWay,
                        const RunWorldOptions& options = {});
 
-// Registers the world's templates: "_Run/FinishLine" (gantry, bursts, FinishLinePar), unless
-// another part of the game registered its own.
+// Registers the world's templates: "_Run/FinishLine" (gantry, trigger volume, confetti bursts and
+// FinishLinePar), replacing any plain stand-in registered before.
 void RegisterWorldPrefabs();

@@ -58,11 +58,13 @@ class RunTest : public ::testing::Test {
   }
 
   // Loads a run scene with the given set-up; the bike and the run driver are ready afterwards.
-  void StartRun(GameMode mode, DifficultyMode traffic = DifficultyMode::OneWay, Location location = Location::Highway) {
+  // The road is empty unless withTraffic: these tests are about the bike and the run driver.
+  void StartRun(GameMode mode, DifficultyMode traffic = DifficultyMode::OneWay, Location location = Location::Highway,
+                bool withTraffic = false) {
     GameStateManager::gameMode = mode;
     GameStateManager::difficultyMode = traffic;
     GameStateManager::location = location;
-    rt->RegisterScene("run", [] { BuildRunScene(""); });
+    rt->RegisterScene("run", [withTraffic] { BuildRunScene("", withTraffic); });
     rt->LoadScene("run");
     gm = GameManager::Instance();
     ASSERT_NE(gm, nullptr);

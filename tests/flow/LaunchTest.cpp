@@ -123,12 +123,10 @@ TEST_P(RemoteSwitchTest, FirstLaunchFollowsTheRemoteSwitches) {
 // The opening career mission rides the city at noon.
 INSTANTIATE_TEST_SUITE_P(
     Switches, RemoteSwitchTest,
-    ::testing::Values(RemoteCase{"NoIntro", 0, 0, {"logoScene", "mainScene", "loadingScene", "menuScene"}},
-                      RemoteCase{"IntroThenMission",
-                                 1,
-                                 1,
-                                 {"logoScene", "introScene", "mainScene", "loadingScene", "gameCityDay"}},
-                      RemoteCase{"StraightIntoMission", 0, 1, {"logoScene", "mainScene", "loadingScene", "gameCityDay"}}),
+    ::testing::Values(
+        RemoteCase{"NoIntro", 0, 0, {"logoScene", "mainScene", "loadingScene", "menuScene"}},
+        RemoteCase{"IntroThenMission", 1, 1, {"logoScene", "introScene", "mainScene", "loadingScene", "gameCityDay"}},
+        RemoteCase{"StraightIntoMission", 0, 1, {"logoScene", "mainScene", "loadingScene", "gameCityDay"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(FlowTest, DefaultsShowTheIntroAndGoToTheMenu) {

@@ -95,7 +95,7 @@ TEST_F(FlowTest, ButtonBlockRunsOnSmartRealTime) {
   ASSERT_NE(MainManager::Instance(), nullptr);
 
   MenuGlobals::BlockButtons();  // 0.3 s
-  Frames(1, 0.5f);  // a long frame counts as a third of a second of game time
+  Frames(1, 0.5f);              // a long frame counts as a third of a second of game time
   EXPECT_TRUE(MenuGlobals::isButtonsReady);
 
   UtilityGameplay::PauseGame(false);
@@ -108,7 +108,7 @@ TEST_F(FlowTest, ButtonBlockRunsOnSmartRealTime) {
   UtilityGameplay::ResumeGame();
 }
 
-TEST_F(FlowTest, MainManagerSurvivesSceneLoadsAndInitialisesOnce) {
+TEST_F(FlowTest, MainManagerSurvivesSceneLoadsAndStaysTheOnlyOne) {
   Launch();
   Rt().LoadScene("mainScene");
   ASSERT_TRUE(StepUntilScene("menuScene", 1.f));
@@ -165,7 +165,7 @@ TEST_F(StartScreenTest, CareerRidesTheCurrentMissionsPlace) {
   EXPECT_EQ(GameStateManager::location, m.location);
   EXPECT_FALSE(s->btnLocations[0]->interactable);
   s->btnLocations[static_cast<size_t>(Location::Winter)]->Click();  // not interactable: no effect
-  s->SelectLocation(Location::Winter);                               // nor through the handler
+  s->SelectLocation(Location::Winter);                              // nor through the handler
   EXPECT_EQ(GameStateManager::location, m.location);
   s->btnPlay->Click();
   ASSERT_TRUE(StepUntilScene(UtilityGameplay::RunSceneName(m.location, m.timeOfDay), 1.f));

@@ -21,9 +21,10 @@ TEST_F(FlowTest, DISABLED_Screenshots) {
     const char* file;
   };
   SaveHelper::SaveBool(SaveConstants::hasAgreedTerms, true);  // the logo alone first
-  for (const Shot& s : {Shot{"logoScene", 60, "flow_logo"}, Shot{"logoScene", 30, "flow_terms"}, Shot{"introScene", 100, "flow_intro_ride"},
-                        Shot{"introScene", 330, "flow_intro_walk"}, Shot{"introScene", 520, "flow_intro_talk"},
-                        Shot{"loadingScene", 1, "flow_loading"}, Shot{"menuScene", 20, "flow_start_screen"}}) {
+  for (const Shot& s : {Shot{"logoScene", 60, "flow_logo"}, Shot{"logoScene", 30, "flow_terms"},
+                        Shot{"introScene", 100, "flow_intro_ride"}, Shot{"introScene", 330, "flow_intro_walk"},
+                        Shot{"introScene", 520, "flow_intro_talk"}, Shot{"loadingScene", 1, "flow_loading"},
+                        Shot{"menuScene", 20, "flow_start_screen"}}) {
     if (std::string(s.file) == "flow_terms") Store().DeleteAll();
     Launch();
     engine::ui::UiSystem system;

@@ -15,9 +15,17 @@ TEST(UtilityGameplayTest, IntToStrGroupsThousandsWithCommas) {
     int value;
     const char* text;
   };
-  const Case cases[] = {{0, "0"},           {7, "7"},          {999, "999"},         {1000, "1,000"},
-                        {20000, "20,000"},  {100000, "100,000"}, {1234567, "1,234,567"}, {-999, "-999"},
-                        {-1500, "-1,500"},  {INT_MAX, "2,147,483,647"}, {INT_MIN, "-2,147,483,648"}};
+  const Case cases[] = {{0, "0"},
+                        {7, "7"},
+                        {999, "999"},
+                        {1000, "1,000"},
+                        {20000, "20,000"},
+                        {100000, "100,000"},
+                        {1234567, "1,234,567"},
+                        {-999, "-999"},
+                        {-1500, "-1,500"},
+                        {INT_MAX, "2,147,483,647"},
+                        {INT_MIN, "-2,147,483,648"}};
   std::string reused;
   for (const Case& c : cases) {
     EXPECT_EQ(U::IntToStr(c.value), c.text) << c.value;
@@ -31,9 +39,10 @@ TEST(UtilityGameplayTest, SecondsToStrShowsHoursMinutesSeconds) {
     double seconds;
     const char* text;
   };
-  const Case cases[] = {{0, "00:00:00"},     {59, "00:00:59"},    {59.9, "00:00:59"}, {60, "00:01:00"},
-                        {3725, "01:02:05"},  {86399, "23:59:59"}, {90000, "25:00:00"}, {-5, "00:00:00"},
-                        {std::numeric_limits<double>::quiet_NaN(), "00:00:00"}};
+  const Case cases[] = {
+      {0, "00:00:00"},     {59, "00:00:59"},   {59.9, "00:00:59"},
+      {60, "00:01:00"},    {3725, "01:02:05"}, {86399, "23:59:59"},
+      {90000, "25:00:00"}, {-5, "00:00:00"},   {std::numeric_limits<double>::quiet_NaN(), "00:00:00"}};
   for (const Case& c : cases) EXPECT_EQ(U::SecondsToStr(c.seconds), c.text) << c.seconds;
 }
 

@@ -1,6 +1,9 @@
 #include "platform/app/App.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -86,6 +89,15 @@ int RunApp(int argc, const char* const* argv, const GameHooks& hooks) {
   for (const auto& u : appOptions.unknown) Log::Warn("unknown flag {} (ignored)", u);
 
   // Log file and save store first: everything after may want to report or read settings.
+  // A headless run without --data-dir is a test or a demo: it starts from a fresh save in a
+  // temporary folder and never touches the player's own progress.
+  std::filesystem::path scratchData;
+  if (appOptions.dataDir.empty() && appOptions.headless) {
+    std::error_code ec;
+    scratchData = std::filesystem::temp_directory_path(ec) /
+                  ("lanesplit-headless-" + std::to_string(static_cast<long long>(getpid())));
+    appOptions.dataDir = scratchData.string();
+  }
   if (!appOptions.dataDir.empty()) paths::SetDataHome(appOptions.dataDir);
   if (paths::EnsureDir(paths::StateHome())) Log::SetFile(paths::StateHome() + "/log.txt");
   if (paths::EnsureDir(paths::DataHome())) {
@@ -264,6 +276,10 @@ int RunApp(int argc, const char* const* argv, const GameHooks& hooks) {
   Renderer::Uninstall();
   rt.RemoveSystem(&uiSystem);
   SetRenderDemoCaptionHook({});
+  if (!scratchData.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(scratchData, ec);
+  }
   return status;
 }
 

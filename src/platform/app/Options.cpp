@@ -150,7 +150,8 @@ game
   --scene NAME          start in this scene
   --mode, --location, --time-of-day, --traffic, --bike N   run set-up
   --language NAME       text language (English, German, Japanese, ...)
-  --data-dir DIR        where the save store lives
+  --data-dir DIR        where the save store lives (headless runs without it use a fresh
+                        temporary one and never touch your progress)
   --reset-save          start with a fresh save
   --dev                 developer keys
   --help                this text
