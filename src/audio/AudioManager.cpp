@@ -46,9 +46,7 @@ void AudioReverbZone::OnDisable() { au::Mixer::Get().SetReverb(0.f); }
 
 AudioManager& AudioManager::GetOrCreate() {
   if (AudioManager* existing = Instance()) return *existing;
-  engine::GameObject* obj = engine::CreateObject("AudioManager");
-  engine::DontDestroyOnLoad(obj);
-  return *obj->AddComponent<AudioManager>();
+  return *engine::CreateObject("AudioManager")->AddComponent<AudioManager>();
 }
 
 AudioManager::AudioManager()
@@ -114,6 +112,7 @@ void AudioManager::Awake() {
   reverbZone = engine::CreateObject("ReverbZone", gameObject());
   reverbZone->SetActive(false);  // before the zone exists, so it never switches the reverb on here
   reverbZone->AddComponent<AudioReverbZone>();
+  engine::DontDestroyOnLoad(gameObject());  // with the zone; also when a scene, not GetOrCreate, made it
 
   RegisterSources();
   fadingSfxVolume = sfxVolume;

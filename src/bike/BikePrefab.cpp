@@ -1,6 +1,5 @@
 #include "bike/BikePrefab.h"
 
-#include "bike/AnimMotoController.h"
 #include "bike/CameraMover.h"
 #include "bike/MotorManager.h"
 #include "bike/MotorMover.h"
@@ -68,7 +67,6 @@ engine::GameObject* BuildPlayerBike(const BikeModel& model, engine::GameObject* 
   rig->parentTrans = anchor;
   rig->motorMover = mover;
 
-  root->AddComponent<AnimMotoController>();
   // The contact volume spans the bike from just behind the rider to its front.
   const float back = 0.8f;
   root->AddComponent<engine::TriggerVolume>()->SetBox(

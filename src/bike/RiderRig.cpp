@@ -294,13 +294,13 @@ engine::TriggerVolume* AttackVolume(const char* name, GameObject& rider, const v
 
 }  // namespace
 
-AnimMotoController* BuildPlayerRider(GameObject& root, GameObject& modelRoot, GameObject* leftGripHand,
-                                     GameObject* rightGripHand, const vec3& rightGrip) {
+AnimMotoController* BuildPlayerRider(GameObject& root, GameObject& transMoto, RiderBones bones,
+                                     const engine::MaterialPtr& glove, const engine::MaterialPtr& sleeve) {
   GameObject* rider = engine::CreateObject("Rider", &root);
   auto* controller = rider->AddComponent<AnimMotoController>();
   auto* anim = rider->AddComponent<Animator>();
   controller->anim = anim;
-  controller->transMoto = &modelRoot;
+  controller->transMoto = &transMoto;
   controller->isPlayer = true;
   // Blows land on the rider's body, not on the bike's length.
   rider->AddComponent<engine::TriggerVolume>()->SetBox({0.8f, 1.1f, 0.9f}, {0.f, 0.95f, -0.15f});
@@ -308,17 +308,9 @@ AnimMotoController* BuildPlayerRider(GameObject& root, GameObject& modelRoot, Ga
   controller->colKick = AttackVolume("KickVolume", *rider, {1.4f, 1.2f, 2.4f}, {-1.1f, 0.6f, -0.4f});
   controller->colPunch = AttackVolume("PunchVolume", *rider, {1.3f, 1.0f, 2.2f}, {-1.0f, 1.0f, -0.4f});
 
-  RiderBones bones;
-  bones.grip = rightGrip * vec3(-1.f, 1.f, 1.f);
-  bones.leftGripHand = leftGripHand;
-  bones.rightGripHand = rightGripHand;
   const engine::MaterialPtr gear = RiderMaterial();
-  const engine::MaterialPtr glove =
-      leftGripHand && leftGripHand->GetComponentInChildren<engine::MeshRenderer>(true)
-          ? leftGripHand->GetComponentInChildren<engine::MeshRenderer>(true)->GetMaterial()
-          : gear;
   bones.kickLeg = Limb("KickLeg", *rider, LegMesh(bones.legLength), {gear});
-  bones.punchArm = Limb("PunchArm", *rider, ArmMesh(bones.armLength, {0.2f, 0.23f, 0.3f, 1.f}), {gear, glove});
+  bones.punchArm = Limb("PunchArm", *rider, ArmMesh(bones.armLength, {0.14f, 0.15f, 0.19f, 1.f}), {sleeve ? sleeve : gear, glove ? glove : gear});
   bones.punchArm->SetActive(false);
 
   auto* rig = rider->AddComponent<RiderRig>();

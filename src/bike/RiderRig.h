@@ -7,6 +7,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "platform/render/Material.h"
 #include "platform/runtime/Animator.h"
 #include "platform/runtime/Runtime.h"
 
@@ -96,7 +97,7 @@ class HandRig : public engine::Component {
 
 // The player's first-person rider under the bike's root: the rig object with its controller,
 // animator and contact volume, the kick leg and punch arm (out of sight until used) and the
-// kick and punch volumes. The grip hands are the ones on the bars.
-AnimMotoController* BuildPlayerRider(engine::GameObject& root, engine::GameObject& modelRoot,
-                                     engine::GameObject* leftGripHand, engine::GameObject* rightGripHand,
-                                     const glm::vec3& rightGrip);
+// kick and punch volumes. `bones` brings the grip hands on the bars and the rest points (bike
+// frame); transMoto is the part that rolls with the lean.
+AnimMotoController* BuildPlayerRider(engine::GameObject& root, engine::GameObject& transMoto, RiderBones bones,
+                                     const engine::MaterialPtr& glove, const engine::MaterialPtr& sleeve);

@@ -13,14 +13,17 @@
 #include "core/ControllerGUIManager.h"
 #include "core/GameManager.h"
 #include "core/GameStateManager.h"
+#include "core/Autopilot.h"
 #include "core/Globals.h"
 #include "core/InputController.h"
 #include "core/RoadArt.h"
 #include "core/RoadStrip.h"  // RoadMarker: checkpoint and finish markers
 #include "world/RunWorld.h"
 #include "world/TrafficManager.h"
+#include "world/WeatherManager.h"
 #include "core/ScriptedInput.h"
 #include "hud/InGameHUDManager.h"
+#include "platform/app/App.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
 #include "platform/runtime/Log.h"
@@ -140,6 +143,7 @@ void BuildRunScene(const std::string& inputScript, bool withTraffic) {
   AudioManager::GetOrCreate();
   engine::CreateObject("MotorManager")->AddComponent<MotorManager>();
   engine::CreateObject("InputController")->AddComponent<InputController>();
+  if (engine::App::GetOptions().autopilot) engine::CreateObject("Autopilot")->AddComponent<Autopilot>();
 
   engine::GameObject* camera = engine::CreateObject("Main Camera");
   camera->tag = "MainCamera";
@@ -149,7 +153,7 @@ void BuildRunScene(const std::string& inputScript, bool withTraffic) {
   camera->AddComponent<CameraShaker>();
 
   // Road and traffic first: the run driver takes its lane layout from the traffic spawner.
-  SetUpRunLighting(GameStateManager::location, GameStateManager::timeOfDay);
+  WeatherManager::CreateForRun();  // sky, sun, fog and rain or snow; its Start runs before the bike's
   const RunWorld world = BuildRunWorld(nullptr, GameStateManager::location, GameStateManager::timeOfDay,
                                        GameStateManager::difficultyMode == DifficultyMode::TwoWay);
   if (!withTraffic && world.traffic) world.traffic->SetEnabled(false);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "core/GameStateManager.h"
 #include "core/Globals.h"
 #include "platform/physics/TriggerVolume.h"
@@ -158,6 +160,7 @@ engine::Sequence TrafficManager::WarmUp() {
 void TrafficManager::FixedUpdate() {
   if (policeMode_ || GameStateManager::gameState == GameState::Finished || !GameStateManager::trafficWarmedUp) return;
   const float dt = engine::Time::DeltaTime();
+  TrackActiveCount(dt);
 
   elapsedTargetTrafficCountChangeTime += dt;
   if (elapsedTargetTrafficCountChangeTime > targetTrafficCountChangeTime) {
@@ -232,6 +235,52 @@ void TrafficManager::TrySpawn() {
     randChangeLaneCount = rng.Range(8, 15);
   }
   vehicle->Activate(lane, oncoming, glm::vec3(lanes[static_cast<size_t>(lane)], 0.f, z), mayChangeLane);
+  ++spawnCount;
+  if (oncoming) ++oncomingSpawnCount;
+}
+
+void TrafficManager::TrackActiveCount(float dt) {
+  countedSeconds += dt;
+  const int active = activeTrafficVehicleCount;
+  if (activeMinAfterFill < 0) {
+    if (active < minNumberOfTrafficVehicles) return;
+    fillSeconds = countedSeconds;
+    activeMinAfterFill = activeMaxAfterFill = active;
+  }
+  activeMinAfterFill = std::min(activeMinAfterFill, active);
+  activeMaxAfterFill = std::max(activeMaxAfterFill, active);
+  if (active < minNumberOfTrafficVehicles) secondsBelowMinimum += dt;
+}
+
+void TrafficManager::CountCloseCall(bool isLeft, bool oncoming) {
+  if (isLeft) {
+    ++closeCallsLeft;
+  } else {
+    ++closeCallsRight;
+  }
+  if (oncoming) ++oncomingCloseCalls;
+}
+
+void TrafficManager::WriteReport(nlohmann::json& report) const {
+  if (policeMode_) return;
+  nlohmann::json& t = report["traffic"];
+  t["segment"] = activeTrafficSegment.segmentName;
+  t["poolSize"] = trafficVehicles.size();
+  t["targetMinimum"] = minNumberOfTrafficVehicles;
+  t["targetMaximum"] = maxNumberOfTrafficVehicles;
+  t["target"] = targetTrafficVehicleCount;
+  t["active"] = activeTrafficVehicleCount;
+  t["activeMinAfterFill"] = activeMinAfterFill;
+  t["activeMaxAfterFill"] = activeMaxAfterFill;
+  t["fillSeconds"] = fillSeconds;
+  t["secondsBelowMinimum"] = secondsBelowMinimum;
+  t["countedSeconds"] = countedSeconds;
+  t["spawns"] = spawnCount;
+  t["oncomingSpawns"] = oncomingSpawnCount;
+  t["closeCallsLeft"] = closeCallsLeft;
+  t["closeCallsRight"] = closeCallsRight;
+  t["oncomingCloseCalls"] = oncomingCloseCalls;
+  t["oncomingPasses"] = oncomingPasses;
 }
 
 bool TrafficManager::IsLaneAvailableOnPoint(int laneId, bool isOppositeLane, float pointZ) const {

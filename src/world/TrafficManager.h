@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "core/TrafficSegment.h"
 #include "platform/runtime/Runtime.h"
 
@@ -77,6 +79,22 @@ class TrafficManager : public engine::SceneSingleton<TrafficManager> {
 
   void Start() override;
   void FixedUpdate() override;
+  // "traffic" in the run report: the bounds, the active counts seen, spawns and passes.
+  void WriteReport(nlohmann::json& report) const override;
+
+  // --- figures of this run, for the report (the vehicles count their passes here)
+  int spawnCount = 0, oncomingSpawnCount = 0;
+  int closeCallsLeft = 0, closeCallsRight = 0;  // by the side the vehicle was on
+  int oncomingCloseCalls = 0;                   // of those, vehicles coming the other way
+  int oncomingPasses = 0;                       // oncoming vehicles that went by the running bike
+  // Active vehicles seen once the road first held the minimum (−1 until then), and the counted
+  // seconds after that with fewer than the minimum on the road (a passed vehicle's place waits
+  // for the next spawn).
+  int activeMinAfterFill = -1, activeMaxAfterFill = 0;
+  float fillSeconds = -1.f;  // counted seconds until the road first held the minimum
+  float secondsBelowMinimum = 0.f;
+  float countedSeconds = 0.f;
+  void CountCloseCall(bool isLeft, bool oncoming);
 
   static constexpr float kLaneClearance = 30.f;  // m beyond a vehicle's half length that blocks its lane
   static constexpr float kRespawnTimeStep = 0.2f;  // s taken off the spawn interval at each attempt
@@ -84,6 +102,7 @@ class TrafficManager : public engine::SceneSingleton<TrafficManager> {
  private:
   engine::Sequence WarmUp();
   void AddToPool(engine::GameObject* vehicle);
+  void TrackActiveCount(float dt);
 
   bool poolBuilt_ = false;
   bool policeMode_ = false;

@@ -162,6 +162,7 @@ void TrafficMover::Activate(int idLane, bool isOppositeLane, const glm::vec3& po
   isSignalingLeft = isSignalingRight = signalBlink = false;
   signalBlinkTimer = 0.f;
   flashPattern_ = -1;  // a flashing cut short by the last deactivation is not resumed
+  passCounted_ = false;
 
   engine::Transform& t = transform();
   t.localPosition = pos;
@@ -300,6 +301,11 @@ void TrafficMover::FixedUpdate() {
     hooks.PlayTrafficPass();
     hasGivenOvertakeScore = true;
     hooks.CloseCall(x - bx < 0.f);
+    if (spawner) spawner->CountCloseCall(x - bx < 0.f, isOnOppositeLane);
+  }
+  if (isOnOppositeLane && !passCounted_ && d < 0.f && !finished) {
+    passCounted_ = true;
+    if (spawner) ++spawner->oncomingPasses;
   }
 
   // 6. Oncoming drivers may flash the bike riding at them in their lane, in daylight.

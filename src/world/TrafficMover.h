@@ -145,4 +145,5 @@ class TrafficMover : public engine::Component, public TrafficContact {
   int flashPattern_ = -1;  // headlight flashing in progress (pattern index), −1 for none
   int flashStep_ = 0;
   float flashTimer_ = 0.f;  // s left in the current on or off phase
+  bool passCounted_ = false;  // oncoming: its pass of the bike is in the spawner's figures
 };

@@ -249,7 +249,7 @@ bool ParseSky(const json& s, engine::SkyLook& out, const std::string& where, Pro
 json ParseObject(const std::string& text, const std::string& fileLabel) {
   json doc = json::parse(text, nullptr, false, true);
   if (doc.is_discarded() || !doc.is_object()) {
-    engine::Log::Error("weather data {}: not a JSON object; using the built-in weathers it would hold", fileLabel);
+    engine::Log::Error("weather data {}: not a JSON object; its built-in values stay", fileLabel);
     return json();
   }
   return doc;

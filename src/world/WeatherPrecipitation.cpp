@@ -30,10 +30,11 @@ struct Look {
   glm::vec3 offset;    // m from the camera
   glm::vec4 color;
 };
-constexpr Look kRain{2200, 1800.f, 20.f, 0.75f, 0.022f, 0.035f, 2.f, 0.25f, {26.f, 2.f, 52.f}, {0.f, 9.f, 20.f},
+constexpr Look kRain{2200, 1800.f, 20.f, 0.75f, 0.03f, 0.035f, 2.f, 0.25f, {26.f, 2.f, 52.f}, {0.f, 9.f, 20.f},
                      {0.72f, 0.78f, 0.88f, 0.45f}};
-constexpr Look kSnow{1700, 300.f, 2.2f, 4.5f, 0.09f, 0.f, 25.f, 0.35f, {36.f, 2.f, 60.f}, {0.f, 8.f, 24.f},
-                     {1.f, 1.f, 1.f, 0.9f}};
+constexpr Look kSnow{2000, 500.f, 3.2f, 3.6f, 0.14f, 0.f, 25.f, 0.35f, {36.f, 2.f, 60.f}, {0.f, 7.f, 24.f},
+                     {1.f, 1.f, 1.f, 0.95f}};
+constexpr float kPrewarmStep = 0.05f;  // s
 
 }  // namespace
 
@@ -60,6 +61,8 @@ WeatherPrecipitation* WeatherPrecipitation::Create(engine::GameObject* parent, P
   ps->emissionRate = look.rate;
   ps->looping = true;
   ps->Play();
+  // A run starts in the middle of the shower, not under its first drops.
+  for (float t = 0.f; t < look.lifetime; t += kPrewarmStep) ps->Simulate(kPrewarmStep);
 
   auto* p = obj->AddComponent<WeatherPrecipitation>();
   p->kind = kind;
@@ -74,6 +77,7 @@ WeatherPrecipitation* WeatherPrecipitation::Create(engine::GameObject* parent, P
 
 void WeatherPrecipitation::Start() {
   started_ = true;
+  road_ = TerrainManager::Instance();
   SetInTunnel(false);
   FollowCamera();
 }
@@ -83,7 +87,7 @@ void WeatherPrecipitation::OnEnable() {
 }
 
 void WeatherPrecipitation::LateUpdate() {
-  const TerrainManager* road = TerrainManager::Instance();
+  const TerrainManager* road = road_.Get();
   const bool inside = road && road->isMotorInTunnel;
   if (inside != inTunnel) SetInTunnel(inside);
   FollowCamera();

@@ -7,6 +7,8 @@
 
 #include "platform/runtime/Component.h"
 
+class TerrainManager;
+
 namespace engine {
 class GameObject;
 class ParticleSystem;
@@ -40,6 +42,7 @@ class WeatherPrecipitation : public engine::Component {
   void SetInTunnel(bool inside);
   void FollowCamera();
 
+  engine::Ref<TerrainManager> road_;  // the run's road, for its tunnel flag; looked up at Start
   bool started_ = false;  // Start has set the emitter up (OnEnable comes before it the first time)
   bool rainSoundStarted_ = false;
   bool hasLastZ_ = false;
