@@ -54,7 +54,7 @@ const vec4 kBlack = Rgb(0.045f, 0.045f, 0.05f);
 const vec4 kSatin = Rgb(0.13f, 0.13f, 0.145f);
 const vec4 kRubber = Rgb(0.08f, 0.08f, 0.085f);
 const vec4 kAlloy = Rgb(0.62f, 0.63f, 0.66f);
-const vec4 kChrome = Rgb(0.88f, 0.9f, 0.94f);
+const vec4 kChrome = Rgb(0.74f, 0.76f, 0.8f);
 const vec4 kGold = Rgb(0.85f, 0.62f, 0.2f);
 
 MaterialPtr Lit(const std::string& name, float specular = 0.f) {
@@ -301,7 +301,7 @@ Layout LayoutFor(BikeFamily f) {
     case BikeFamily::Scooter:
       l.front = Front::Scooter; l.bars = Bars::Enclosed;
       l.head = {0.f, 0.8f, 0.46f}; l.grip = {0.34f, 0.f, -0.03f}; l.riser = 0.f;
-      l.cluster = {0.f, 0.055f, 0.06f}; l.clusterScale = 0.95f;
+      l.cluster = {0.f, 0.055f, -0.075f}; l.clusterScale = 0.95f;
       l.tankTop = 0.5f; l.tankFront = 0.3f; l.tankBack = -0.2f; l.tankWidth = 0.3f;
       l.mirror = {0.37f, 0.19f, -0.02f}; l.mirrorWidth = 0.12f;
       break;
@@ -451,17 +451,17 @@ void RoundLamp(MeshBuilder& b, MeshBuilder& lens, const Layout& l, const vec4& s
 void Cowl(MeshBuilder& b, MeshBuilder& screen, MeshBuilder& lens, const Layout& l, const Palette& p) {
   const vec3 c = l.lamp;
   const vec3 cl = l.head + l.cluster;  // the cluster's centre
-  const float w = 0.2f;
+  const float w = 0.19f;
   std::vector<std::vector<vec3>> rings;
   const float zs[] = {cl.z - 0.06f, cl.z + 0.05f, c.z - 0.04f, c.z + 0.04f};
   const float ws[] = {0.85f, 1.f, 0.9f, 0.7f};
-  const float tops[] = {cl.y + 0.02f, cl.y + 0.03f, cl.y - 0.02f, c.y + 0.07f};
+  const float tops[] = {cl.y - 0.035f, cl.y - 0.025f, cl.y - 0.055f, c.y + 0.05f};
   for (int i = 0; i < 4; ++i) rings.push_back(Section(zs[i], w * ws[i], c.y - 0.1f, tops[i], 3.2f, 16));
   Loft(b, rings, p.base, p.dark, p.light);
   b.SetColor(p.stripe);
   for (float s : {-1.f, 1.f}) {
-    b.Quad({s * w * 0.86f, cl.y - 0.005f, zs[0] + 0.002f}, {s * w * 0.98f, cl.y - 0.015f, zs[1]}, {s * w * 0.98f, cl.y - 0.03f, zs[1]},
-           {s * w * 0.86f, cl.y - 0.02f, zs[0] + 0.002f}, {s, 0.3f, -0.5f});
+    b.Quad({s * w * 0.86f, cl.y - 0.06f, zs[0] + 0.002f}, {s * w * 0.98f, cl.y - 0.065f, zs[1]}, {s * w * 0.98f, cl.y - 0.08f, zs[1]},
+           {s * w * 0.86f, cl.y - 0.075f, zs[0] + 0.002f}, {s, 0.3f, -0.5f});
   }
   screen.SetColor(vec4(1.f));
   const float ft = cl.y + 0.075f, fz = cl.z + 0.06f;
@@ -536,8 +536,11 @@ void AdventureFront(MeshBuilder& b, MeshBuilder& screen, const Layout& l, const 
   const vec3 tray{0.16f, l.head.y - 0.14f, bz + 0.04f};
   for (float s : {-1.f, 1.f}) {
     const vec3 m{s, 1.f, 1.f};
-    b.SetColor(p.base);
+    b.SetColor(kSatin);
     b.Quad(vec3(s * bw, by, bz), rear * m, low * m, tray * m, {-s * 0.3f, 0.5f, -1.f});
+    b.SetColor(p.stripe);
+    b.Quad(vec3(s * bw, by - 0.03f, bz), rear * m + vec3(0, -0.03f, 0), rear * m + vec3(0, -0.045f, 0.002f),
+           vec3(s * bw, by - 0.045f, bz + 0.002f), {-s * 0.3f, 0.5f, -1.f});
     b.SetColor(p.light);
     b.Quad(vec3(s * bw, by, bz), rear * m, rear * m + vec3(s * 0.05f, -0.01f, 0.1f), vec3(s * (bw + 0.04f), by - 0.01f, bz + 0.06f),
            {s * 0.5f, 1.f, -0.2f});
@@ -673,17 +676,16 @@ BarParts BuildBars(const Layout& l, BikeFamily f, const Palette& p) {
     }
   }
   if (f == BikeFamily::Scooter) {
-    // The headset cover: bars and cluster under one painted shell.
-    b.SetColor(p.base);
+    // The headset cover: bars and cluster under one painted shell; the dial sits in its back.
+    struct Ring {
+      float z, w, top;
+    };
+    const Ring kRings[] = {{-0.07f, 0.16f, 0.1f}, {0.f, 0.21f, 0.11f}, {0.08f, 0.2f, 0.085f}, {0.15f, 0.12f, 0.04f}};
     std::vector<std::vector<vec3>> rings;
-    for (int i = 0; i < 4; ++i) {
-      const float z = -0.06f + 0.06f * static_cast<float>(i);
-      const float w = (i == 0 || i == 3) ? 0.15f : 0.19f;
-      rings.push_back(Section(z, w, grip.y - 0.05f, grip.y + 0.03f + (i == 3 ? 0.f : 0.015f), 4.f, 14));
-    }
+    for (const Ring& r : kRings) rings.push_back(Section(r.z, r.w, grip.y - 0.05f, grip.y + r.top, 3.5f, 16));
     Loft(b, rings, p.base, p.dark, p.light);
     b.SetColor(kChrome);
-    b.Box({0, grip.y + 0.04f, 0.14f}, {0.09f, 0.02f, 0.02f});  // the badge
+    b.Box({0, grip.y + 0.06f, 0.16f}, {0.09f, 0.02f, 0.02f});  // the badge
   }
   parts.bars = b.Build("Bars");
   parts.brakePivot = {grip.x - 0.13f, grip.y + 0.003f, grip.z + 0.045f};
@@ -785,7 +787,7 @@ MeshPtr MirrorGlassMesh(float w, float h) {
     const float t0 = static_cast<float>(i) / rows, t1 = static_cast<float>(i + 1) / rows;
     const float y0 = -h * 0.5f + h * t0, y1 = -h * 0.5f + h * t1;
     // Road, the haze of the horizon, then sky.
-    static const float kRows[rows] = {0.32f, 0.4f, 0.72f, 0.93f, 1.f};
+    static const float kRows[rows] = {0.2f, 0.26f, 0.55f, 0.85f, 1.f};
     const float k = kRows[i];
     b.SetColor(vec4(k, k, k, 1.f));
     // A rounded rectangle: narrower at the top and bottom rows.
@@ -892,17 +894,15 @@ MeshPtr DialFaceMesh(float r, float angleAtZero, float angleAtMax, float maxValu
 GameObject* Needle(GameObject& cluster, const vec3& centre, float r, const char* name, const MaterialPtr& material) {
   MeshBuilder b;
   b.SetColor(Rgb(1.f, 0.32f, 0.08f));
-  b.Quad({-r * 0.035f, -r * 0.15f, 0}, {r * 0.035f, -r * 0.15f, 0}, {r * 0.012f, r * 0.9f, 0}, {-r * 0.012f, r * 0.9f, 0},
-         {0, 0, 1});
+  b.Box({0, r * 0.36f, 0}, {r * 0.05f, r * 1.02f, 0.002f});
+  b.Box({0, r * 0.8f, 0}, {r * 0.03f, r * 0.2f, 0.0025f});
   b.SetColor(Rgb(0.12f, 0.12f, 0.13f));
   b.Cylinder({0, 0, -0.004f}, r * 0.11f, 0.006f, 12);
   b.SetColor(kAlloy);
   b.Cylinder({0, 0, 0.0015f}, r * 0.05f, 0.001f, 10);
   GameObject* pivot = engine::CreateObject(name, &cluster);
   pivot->transform.localPosition = centre - vec3(0, 0, 0.004f);
-  GameObject* mesh = engine::CreateObject("NeedleMesh", pivot);
-  mesh->transform.SetLocalEulerAngles({0, 180, 0});  // the needle's own frame faces the rider
-  mesh->AddComponent<engine::MeshRenderer>(b.Build(name), material);
+  pivot->AddComponent<engine::MeshRenderer>(b.Build(name), material);
   return pivot;
 }
 
@@ -1009,8 +1009,12 @@ ClusterParts BuildCluster(const BikeModel& model, const Layout& l, GameObject& c
       cockpit.speedDigits = Digits(cluster, {0.035f * s, -0.008f * s, 0}, 0.05f * s, 3, mats.display);
       cockpit.gearDigit = Digits(cluster, {0.1f * s, -0.008f * s, 0}, 0.045f * s, 1, mats.display);
       cockpit.rpmDigits = Digits(cluster, {0.038f * s, -0.044f * s, 0}, 0.012f * s, 5, mats.display);
-      housing.SetColor(kSatin);
-      Panel(housing, {0.1f * s, -0.008f * s}, {0.048f * s, 0.066f * s}, 0.0005f);
+      // A frame round the gear.
+      lcd.SetColor(Rgb(0.2f, 0.22f, 0.22f));
+      const vec2 g{0.1f * s, -0.008f * s}, gs{0.05f * s, 0.068f * s};
+      Panel(lcd, {g.x, g.y + gs.y * 0.5f}, {gs.x, 0.003f}, 0.0005f);
+      Panel(lcd, {g.x, g.y - gs.y * 0.5f}, {gs.x, 0.003f}, 0.0005f);
+      Panel(lcd, {g.x - gs.x * 0.5f, g.y}, {0.003f, gs.y}, 0.0005f);
       MeshBuilder seg;
       seg.SetColor(vec4(1.f));
       seg.Box({0, 0, 0}, {0.008f, 0.014f, 0.001f});
@@ -1156,7 +1160,8 @@ void BuildBikeArt(const BikeModel& model, GameObject& modelRoot, GameObject& han
   GameObject* lamp = Pivot("Headlight", *art, {0.f, std::max(l.lamp.y, 0.8f), 0.9f}, {7.f, 0.f, 0.f});
   auto* light = lamp->AddComponent<engine::Light>();
   light->type = engine::LightType::Spot;
-  light->color = {1.f, 0.95f, 0.86f, 1.f};
+  // A warm beam; the bike sets its strength by state, so its colour keeps that from glaring.
+  light->color = {0.62f, 0.59f, 0.53f, 1.f};
   light->SetEnabled(false);
 
   // --- the rider's body for the chase's kicks and punches (rest points in the bike's frame)

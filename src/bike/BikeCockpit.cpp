@@ -64,8 +64,9 @@ void BikeCockpit::LateUpdate() {
     shownColor_ = bike->digitalIndicatorColor;
     displayMaterial->SetColor(shownColor_);
   }
-  if (speedNeedle) speedNeedle->transform.SetLocalEulerAngles({0.f, 180.f, bike->speedNeedleAngle});
-  if (rpmNeedle) rpmNeedle->transform.SetLocalEulerAngles({0.f, 180.f, bike->rpmNeedleAngle});
+  // Turned about the dial's axis: at angle a the tip points along (−sin a, cos a) of the dial face.
+  if (speedNeedle) speedNeedle->transform.SetLocalEulerAngles({0.f, 0.f, bike->speedNeedleAngle});
+  if (rpmNeedle) rpmNeedle->transform.SetLocalEulerAngles({0.f, 0.f, bike->rpmNeedleAngle});
   Show(speedDigits, bike->digitalSpeed);
   Show(rpmDigits, bike->digitalRpm / 100 * 100);
   Show(gearDigit, bike->digitalGear);

@@ -1,6 +1,7 @@
 #include "bike/BikePrefab.h"
 
 #include "bike/CameraMover.h"
+#include "bike/EffectManager.h"
 #include "bike/MotorManager.h"
 #include "bike/MotorMover.h"
 #include "bike/RagdollCharactorCtrl.h"
@@ -72,6 +73,11 @@ engine::GameObject* BuildPlayerBike(const BikeModel& model, engine::GameObject* 
   root->AddComponent<engine::TriggerVolume>()->SetBox(
       {model.halfWidth * 2.f, 1.3f, model.frontLength + back}, {0.f, 0.65f, (model.frontLength - back) * 0.5f});
 
+  // Where the sparks fly from when the bike scrapes an edge (the effects mirror it to the left).
+  engine::GameObject* scrape = engine::CreateObject("ScrapePos", root);
+  scrape->transform.localPosition = {model.halfWidth, 0.12f, 0.25f};
+  root->AddComponent<EffectManager>();
+
   BuildBikeArt(model, *modelRoot, *handlebar);
 
   engine::GameObject* head = BuildHead();
@@ -84,6 +90,7 @@ engine::GameObject* BuildPlayerBike(const BikeModel& model, engine::GameObject* 
 
 void RegisterBikePrefabs() {
   RegisterGloveMaterials();
+  EffectManager::RegisterEffectPrefabs();
   for (const MotorProperties& entry : MotorManager::Entries()) {
     const std::string name = entry.prefabName;
     engine::Resources::RegisterPrefab("_Bikes/Ingame/" + name, [name](engine::GameObject* parent) {

@@ -214,7 +214,15 @@ float MotorMover::ShadeFadeStep(float v, float target, float speed, float dt) {
   return v + (target - v) * Clamp01(speed * 0.06f * dt);
 }
 
-void MotorMover::StartShadeFade(bool entering) { StartSequence(ShadeFade(entering ? 0.f : 1.f)); }
+void MotorMover::StartShadeFade(bool entering) {
+  // The lighting as it stands outside, for the fades to return to: the weather may have set the
+  // scene again since the bike's first frame.
+  if (entering && runningShadeFades == 0) {
+    orjAmbientColor = engine::RenderSettings::ambientLight;
+    if (const engine::Light* sun = directionalLight.Get()) orjDirectionalColor = sun->color;
+  }
+  StartSequence(ShadeFade(entering ? 0.f : 1.f));
+}
 
 void MotorMover::ApplyShade(float v) {
   const float dim = std::max(v, 0.2f);
@@ -249,12 +257,17 @@ engine::Sequence MotorMover::ShadeFade(float target) {
     ApplyShade(v);
   }
   // The end values exactly, whatever the last step left.
-  if (target <= 0.f) {
-    ApplyShade(0.f);  // the floor of 0.2 on ambient and sun, the night far distance and mirror
-  } else {
-    ApplyShade(1.f);
-    engine::RenderSettings::ambientLight = orjAmbientColor;
-    if (engine::Light* sun = directionalLight.Get()) sun->color = orjDirectionalColor;
+  const bool dark = target <= 0.f;
+  engine::RenderSettings::ambientLight =
+      dark ? glm::vec4(glm::vec3(orjAmbientColor) * 0.2f, orjAmbientColor.a) : orjAmbientColor;
+  if (engine::Light* sun = directionalLight.Get()) {
+    sun->color = dark ? glm::vec4(glm::vec3(orjDirectionalColor) * 0.2f, orjDirectionalColor.a) : orjDirectionalColor;
   }
+  if (engine::Camera* cam = camera_.Get()) cam->farClip = dark ? nightCameraFarDistance : orjCameraFarDistance;
+  if (hasMirror && mirrorMat) {
+    mirrorMat->SetFloat("_FresnelPower", dark ? nightMirrorFresnelPower : orjMirrorFresnelPower);
+    mirrorMat->SetFloat("_EmissionFactor", dark ? nightMirrorEmissionFactor : orjMirrorEmissionFactor);
+  }
+  if (IsNoon()) digitalIndicatorColor = dark ? cluster.digitalIndicatorColorNight : cluster.digitalIndicatorColorDay;
   --runningShadeFades;
 }

@@ -857,4 +857,6 @@ void MotorMover::WriteReport(nlohmann::json& report) const {
   bike["wheelieCharge"] = curWheelieCharge;
   bike["hp"] = hp;
   bike["eventName"] = eventName;
+  bike["spotLightState"] = static_cast<int>(spotLightState);
+  bike["isInTunnel"] = isInTunnel;
 }

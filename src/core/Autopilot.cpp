@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <glm/trigonometric.hpp>
+
 #include "bike/MotorMover.h"
 #include "core/ControllerStates.h"
 #include "core/GameManager.h"
@@ -50,6 +52,36 @@ bool LanePlanner::Add(const PlanVehicle& v) {
   return true;
 }
 
+void LanePlanner::FollowLeaders() {
+  // Leaders first (farthest ahead), so a chain of followers slows to the slowest.
+  std::array<int, kMaxVehicles> order{};
+  for (int i = 0; i < vehicleCount_; ++i) order[static_cast<size_t>(i)] = i;
+  std::sort(order.begin(), order.begin() + vehicleCount_, [this](int a, int b) {
+    return vehicles_[static_cast<size_t>(a)].z > vehicles_[static_cast<size_t>(b)].z;
+  });
+  auto sharesLane = [](const PlanVehicle& a, int lane) { return lane >= 0 && (a.lane == lane || a.nextLane == lane); };
+  for (int oi = 0; oi < vehicleCount_; ++oi) {
+    PlanVehicle& f = vehicles_[static_cast<size_t>(order[static_cast<size_t>(oi)])];
+    if (f.speedZ < 0 || f.lane < 0) continue;
+    const PlanVehicle* leader = nullptr;
+    float gap = 1e9f;
+    for (int oj = 0; oj < oi; ++oj) {
+      const PlanVehicle& l = vehicles_[static_cast<size_t>(order[static_cast<size_t>(oj)])];
+      if (l.speedZ < 0 || !(sharesLane(l, f.lane) || sharesLane(l, f.nextLane))) continue;
+      const float g = (l.z - l.frontLength) - (f.z + f.frontLength);
+      if (g >= 0 && g < gap) {
+        gap = g;
+        leader = &l;
+      }
+    }
+    if (!leader) continue;
+    const float leaderSpeed = std::min(leader->speedZ, leader->catchTime < 1e8f ? leader->slowSpeedZ : leader->speedZ);
+    if (leaderSpeed >= f.speedZ) continue;
+    f.slowSpeedZ = leaderSpeed;
+    f.catchTime = std::max(0.f, (gap - settings.followGap) / (f.speedZ - leaderSpeed));
+  }
+}
+
 float LanePlanner::AimedLateralSpeed(float x, float target, const Settings& s) {
   return std::clamp(s.lateralGain * (target - x), -s.maxLateralSpeed, s.maxLateralSpeed);
 }
@@ -60,8 +92,8 @@ void LanePlanner::LateralStep(float& x, float& v, float target, float dt, const 
   x += v * dt;
 }
 
-void LanePlanner::Predict(const PlanBike& bike, int brakeSteps) {
-  const Settings& s = settings;
+void LanePlanner::Predict(const PlanBike& bike, const PlanRoad& road, int brakeSteps, float sideMargin,
+                          float marginPerSpeed, float lengthMargin) {
   contactCount_ = passCount_ = 0;
   firstPassStep_.fill(-1);
   lastPassStep_.fill(-1);
@@ -77,9 +109,11 @@ void LanePlanner::Predict(const PlanBike& bike, int brakeSteps) {
     const bool fast = speed > bike.closeCallSpeed;
     for (int i = 0; i < vehicleCount_; ++i) {
       const PlanVehicle& v = vehicles_[static_cast<size_t>(i)];
-      const float rel = v.z + v.speedZ * t - bikeZ;
+      const bool slowed = t > v.catchTime;
+      const float vz = slowed ? v.z + v.speedZ * v.catchTime + v.slowSpeedZ * (t - v.catchTime) : v.z + v.speedZ * t;
+      const float rel = vz - bikeZ;
       const bool touchesAlong =
-          rel - v.frontLength - s.lengthMargin < bike.front && rel + v.frontLength + s.lengthMargin > -bike.rear;
+          rel - v.frontLength - lengthMargin < bike.front && rel + v.frontLength + lengthMargin > -bike.rear;
       const bool inPassWindow = !v.scored && fast && rel < kPassRear && rel + v.frontLength > kPassFront;
       if (!touchesAlong && !inPassWindow) continue;
       const float moved = v.lateralSpeed * t;
@@ -89,14 +123,17 @@ void LanePlanner::Predict(const PlanBike& bike, int brakeSteps) {
         xc += std::copysign(std::min(std::abs(gap), moved), gap);
       }
       if (touchesAlong) {
-        const float clear = v.halfWidth + bike.halfWidth + s.sideMargin;
+        // A vehicle met head-on passes in a blink: any error in the path counts for more.
+        const float closing = std::abs(speed - (slowed ? v.slowSpeedZ : v.speedZ));
+        const float clear = v.halfWidth + bike.halfWidth + sideMargin + marginPerSpeed * closing;
+        const bool bump = v.speedZ >= 0 && speed <= (slowed ? v.slowSpeedZ : v.speedZ) + bike.bumpSpeed;
         contacts_[static_cast<size_t>(contactCount_++)] =
             Contact{static_cast<int16_t>(k), static_cast<int16_t>(i), xc - clear - std::min(v.driftLeft, moved),
-                    xc + clear + std::min(v.driftRight, moved)};
+                    xc + clear + std::min(v.driftRight, moved), bump};
       }
       if (inPassWindow) {
         passes_[static_cast<size_t>(passCount_++)] =
-            Pass{static_cast<int16_t>(k), static_cast<int16_t>(i), xc, v.halfWidth + bike.halfWidth + s.closeCallReach};
+            Pass{static_cast<int16_t>(k), static_cast<int16_t>(i), xc, v.halfWidth + bike.halfWidth + settings.closeCallReach};
         if (firstPassStep_[static_cast<size_t>(i)] < 0) {
           firstPassStep_[static_cast<size_t>(i)] = static_cast<int16_t>(k);
           passX_[static_cast<size_t>(i)] = xc;
@@ -104,6 +141,19 @@ void LanePlanner::Predict(const PlanBike& bike, int brakeSteps) {
         lastPassStep_[static_cast<size_t>(i)] = static_cast<int16_t>(k);
       }
     }
+    // Is there a way back to the bike's own side at this step?
+    bool walled = road.twoWay;
+    for (int r = 0; walled && r < road.restCount; ++r) {
+      const float x = road.restXs[static_cast<size_t>(r)];
+      if (road.IsOncomingSide(x)) continue;
+      bool taken = false;
+      for (int e = contactStart_[static_cast<size_t>(k)]; !taken && e < contactCount_; ++e) {
+        const Contact& c = contacts_[static_cast<size_t>(e)];
+        taken = vehicles_[static_cast<size_t>(c.vehicle)].speedZ >= 0 && x > c.lo && x < c.hi;
+      }
+      walled = taken;
+    }
+    ownSideWalled_[static_cast<size_t>(k)] = walled;
   }
   contactStart_[kSteps + 1] = contactCount_;
   passStart_[kSteps + 1] = passCount_;
@@ -121,10 +171,21 @@ void LanePlanner::Score(int from, int to, uint64_t& credited, Path& path) const 
   for (int e = contactStart_[static_cast<size_t>(from)]; e < contactStart_[static_cast<size_t>(to + 1)]; ++e) {
     const Contact& c = contacts_[static_cast<size_t>(e)];
     const float x = xs_[static_cast<size_t>(c.k)];
-    if (x > c.lo && x < c.hi) {
+    const float v = vs_[static_cast<size_t>(c.k)];
+    if (x > c.lo - leanReach_ * std::max(v, 0.f) && x < c.hi + leanReach_ * std::max(-v, 0.f)) {
       path.firstContact = c.k;  // events are in step order: this is the first
+      path.bump = c.bump;
       break;
     }
+  }
+  if (road_ && road_->twoWay) {
+    int exposed = 0;
+    for (int k = from; k <= to && k < path.firstContact; ++k) {
+      if (ownSideWalled_[static_cast<size_t>(k)] && road_->IsOncomingSide(xs_[static_cast<size_t>(k)])) ++exposed;
+    }
+    // Still over there when the plan ends: what comes next is unknown.
+    if (to == kSteps && path.firstContact > kSteps && road_->IsOncomingSide(xs_[kSteps])) exposed += kSteps / 6;
+    path.cost += settings.exposureCost * static_cast<float>(exposed) * kStep;
   }
   for (int e = passStart_[static_cast<size_t>(from)]; e < passStart_[static_cast<size_t>(to + 1)]; ++e) {
     const Pass& p = passes_[static_cast<size_t>(e)];
@@ -148,11 +209,11 @@ LanePlanner::Path LanePlanner::Evaluate(const PlanBike& bike, const PlanRoad& ro
     if (room < kEdgeFalloff) c += s.edgeCost * (1.f - std::max(room, 0.f) / kEdgeFalloff);
     return c;
   };
-  auto contactCost = [&](int k) {
-    return s.collisionCost * (2.f - static_cast<float>(k) / static_cast<float>(kSteps));
+  auto contactCost = [&](const Path& p) {
+    return (p.bump ? s.bumpCost : s.collisionCost) * (2.f - static_cast<float>(p.firstContact) / static_cast<float>(kSteps));
   };
 
-  Path path{0.f, kSteps + 1, 0};
+  Path path{0.f, kSteps + 1, 0, false};
   path.cost = s.moveCost * std::abs(x1 - bike.x) + placeCost(x1) + s.brakeCost * static_cast<float>(brakeSteps) * kStep;
   if (!std::isnan(previousTarget)) path.cost += s.switchCost * std::abs(x1 - previousTarget);
 
@@ -161,20 +222,20 @@ LanePlanner::Path LanePlanner::Evaluate(const PlanBike& bike, const PlanRoad& ro
   Score(1, switchStep, credited, path);
   bestX2 = x1;
   if (path.firstContact <= switchStep) {
-    path.cost += contactCost(path.firstContact);
+    path.cost += contactCost(path);
     return path;
   }
 
   const float xAtSwitch = xs_[static_cast<size_t>(switchStep)];
   const float vAtSwitch = vs_[static_cast<size_t>(switchStep)];
-  Path best{std::numeric_limits<float>::max(), kSteps + 1, 0};
+  Path best{std::numeric_limits<float>::max(), kSteps + 1, 0, false};
   for (int r = -1; r < road.restCount; ++r) {
     const float x2 = r < 0 ? x1 : road.restXs[static_cast<size_t>(r)];
-    Path tail{0.5f * (s.moveCost * std::abs(x2 - x1) + placeCost(x2)), kSteps + 1, 0};
+    Path tail{0.5f * (s.moveCost * std::abs(x2 - x1) + placeCost(x2)), kSteps + 1, 0, false};
     uint64_t tailCredited = credited;
     Simulate(xAtSwitch, vAtSwitch, x2, switchStep + 1, kSteps);
     Score(switchStep + 1, kSteps, tailCredited, tail);
-    if (tail.firstContact <= kSteps) tail.cost += contactCost(tail.firstContact);
+    if (tail.firstContact <= kSteps) tail.cost += contactCost(tail);
     if (tail.cost < best.cost) {
       best = tail;
       bestX2 = x2;
@@ -182,12 +243,15 @@ LanePlanner::Path LanePlanner::Evaluate(const PlanBike& bike, const PlanRoad& ro
   }
   path.cost += best.cost;
   path.firstContact = best.firstContact;
+  path.bump = best.bump;
   path.closeCalls += best.closeCalls;
   return path;
 }
 
 PlanResult LanePlanner::Plan(const PlanBike& bike, const PlanRoad& road, bool preferOncoming, float previousTarget) {
   const Settings& s = settings;
+  leanReach_ = bike.leanReach;
+  road_ = &road;
   for (int k = 0; k <= kSteps; ++k) {
     creditWeight_[static_cast<size_t>(k)] =
         s.closeCallReward * std::exp(-static_cast<float>(k) * kStep / std::max(s.closeCallFade, 0.1f));
@@ -209,8 +273,9 @@ PlanResult LanePlanner::Plan(const PlanBike& bike, const PlanRoad& road, bool pr
   if (!std::isnan(previousTarget)) add(previousTarget, defaultSwitch);
   for (float x = road.minX; x <= road.maxX + 1e-3f; x += kGridStep) add(x, defaultSwitch);
 
-  auto choose = [&](int brakeSteps, PlanResult& out) {
-    Predict(bike, brakeSteps);
+  auto choose = [&](int brakeSteps, bool tight, PlanResult& out) {
+    Predict(bike, road, brakeSteps, tight ? s.tightSideMargin : s.sideMargin, tight ? 0.f : s.sideMarginPerSpeed,
+            tight ? s.tightLengthMargin : s.lengthMargin);
     const int fixedCount = count;
     for (int i = 0; i < vehicleCount_; ++i) {
       const int first = firstPassStep_[static_cast<size_t>(i)];
@@ -238,17 +303,22 @@ PlanResult LanePlanner::Plan(const PlanBike& bike, const PlanRoad& road, bool pr
     count = fixedCount;  // the pass targets belong to this prediction
   };
 
+  // Braking is weak and the speed is slow to come back: brake only for contact ahead, and only as
+  // briefly as clears it. When nothing clears it, squeeze through with thinner clearances.
   PlanResult result;
-  choose(0, result);
-  // Braking is weak and the speed is slow to come back: brake only for contact that is close, and
-  // only as briefly as clears it.
-  if (result.collisionIn >= 0 && result.collisionIn <= s.brakeWithin && bike.speed > bike.minSpeed) {
-    for (float seconds : {0.25f, 0.5f, 1.f, 2.f}) {
-      PlanResult braked;
-      choose(static_cast<int>(std::lround(seconds / kStep)), braked);
-      if (braked.cost < result.cost) result = braked;
-      if (result.collisionIn < 0) break;
+  for (bool tight : {false, true}) {
+    PlanResult attempt;
+    choose(0, tight, attempt);
+    if (attempt.collisionIn >= 0 && attempt.collisionIn <= s.brakeWithin && bike.speed > bike.minSpeed) {
+      for (float seconds : {0.25f, 0.5f, 1.f, 2.f, 3.f}) {
+        PlanResult braked;
+        choose(static_cast<int>(std::lround(seconds / kStep)), tight, braked);
+        if (braked.cost < attempt.cost) attempt = braked;
+        if (attempt.collisionIn < 0) break;
+      }
     }
+    if (!tight || attempt.collisionIn < 0 || attempt.collisionIn > result.collisionIn) result = attempt;
+    if (result.collisionIn < 0) break;
   }
   return result;
 }
@@ -256,6 +326,15 @@ PlanResult LanePlanner::Plan(const PlanBike& bike, const PlanRoad& road, bool pr
 // ------------------------------------------------------------------ component
 
 void Autopilot::Awake() {
+  if (const char* e = std::getenv("AP_TUNE")) {
+    float a = 0, b = 0, c = 0, d = 0;
+    if (std::sscanf(e, "%f,%f,%f,%f", &a, &b, &c, &d) == 4) {
+      planner.settings.brakeWithin = a;
+      planner.settings.brakeCost = b;
+      planner.settings.sideMargin = c;
+      planner.settings.sideCost = d;
+    }
+  }
   moodTimer_ = engine::Random::Global().Range(6.f, 12.f);
 }
 
@@ -341,10 +420,13 @@ PlanBike Autopilot::ReadBike(const MotorMover& bike) const {
     b.halfWidth = volume->size.x * 0.5f;
     b.front = volume->center.z + volume->size.z * 0.5f;
     b.rear = volume->size.z * 0.5f - volume->center.z;
+    b.leanReach = (volume->center.y + volume->size.y * 0.5f) * std::sin(glm::radians(1.f));
   }
   b.braking = bike.braking;
   b.minSpeed = bike.baseSpeed;
   b.closeCallSpeed = GameStateManager::minOvertakeSpeed * GameStateManager::oneOverMsToKmhFactor;
+  // The time trial survives every rear-end; elsewhere only slow ones.
+  b.bumpSpeed = GameStateManager::gameMode == GameMode::TimeTrial ? 1e6f : 50.f * GameStateManager::oneOverMsToKmhFactor;
   return b;
 }
 
@@ -395,6 +477,10 @@ void Autopilot::GatherTraffic(const TrafficManager& traffic, const PlanBike& bik
     v.halfWidth = m->halfWidth;
     v.frontLength = m->frontLength;
     v.scored = m->hasGivenOvertakeScore;
+    if (!m->isOnOppositeLane) {
+      v.lane = m->laneId;
+      v.nextLane = m->occupyingLaneId;
+    }
     v.targetX = v.x;
     v.lateralSpeed = std::clamp(0.003f * m->curSpeed + 0.53f, 0.5f, 1.2f);  // as its lane changes go
     if (m->trafficState == TrafficState::ChangingLane) {
@@ -420,6 +506,11 @@ void Autopilot::GatherTraffic(const TrafficManager& traffic, const PlanBike& bik
 void Autopilot::Update() {
   const GameManager* gm = GameManager::Instance();
   const MotorMover* bike = gm ? gm->GetMotorMover() : nullptr;
+  if (bike && bike->isCrashed && crashSeconds < 0) {
+    crashSeconds = gm->gamePlayTime;
+    crashX = bike->GetPosX();
+    crashOnOncomingSide = bike->isOnOppositeLane;
+  }
   if (!bike || GameStateManager::gameState == GameState::Finished) {
     ReleaseInputs();
     hasTarget_ = false;
@@ -433,6 +524,7 @@ void Autopilot::Update() {
 
   planner.Clear();
   if (traffic) GatherTraffic(*traffic, me);
+  planner.FollowLeaders();
   lastPlan = planner.Plan(me, road, preferOncoming, hasTarget_ ? targetX : std::numeric_limits<float>::quiet_NaN());
   targetX = lastPlan.targetX;
   braking = lastPlan.brake;
@@ -478,4 +570,9 @@ void Autopilot::WriteReport(nlohmann::json& report) const {
   a["brakeSeconds"] = brakeSeconds;
   a["oncomingSideSeconds"] = oncomingSideSeconds;
   a["riskyFrames"] = riskyFrames;
+  if (crashSeconds >= 0) {
+    a["crashSeconds"] = crashSeconds;
+    a["crashX"] = crashX;
+    a["crashOnOncomingSide"] = crashOnOncomingSide;
+  }
 }

@@ -31,6 +31,9 @@ struct PlanVehicle {
   float lateralSpeed = 0;              // m/s of its lane changes
   float driftLeft = 0, driftRight = 0; // how far a lane change it may still start could take it
   bool scored = false;                 // its close call was already reported
+  int lane = -1, nextLane = -1;        // own-direction vehicles: its lane, and the one it moves into
+  // It closes on a slower vehicle ahead in its lane: from catchTime on (s) it rides at slowSpeedZ.
+  float catchTime = 1e9f, slowSpeedZ = 0;
 };
 
 // The player's bike as the planner sees it.
@@ -40,9 +43,15 @@ struct PlanBike {
   float lateralSpeed = 0;         // m/s, + toward +x
   float halfWidth = 0.4f;         // half the contact box's width
   float front = 1.f, rear = 0.8f; // contact box ahead of and behind the position
+  // The bike leans into its sideways motion (one degree per m/s), which swings the top of its
+  // contact box out: metres of extra width per m/s of lateral speed.
+  float leanReach = 0.0227f;
   float braking = 10;             // deceleration with the brake held, per s
   float minSpeed = 8;             // braking stops here
   float closeCallSpeed = 40;      // a close call needs more than this
+  // Touching a vehicle of the bike's own direction is survived while the bike is at most this
+  // much faster than it (a bump, not a crash).
+  float bumpSpeed = 20;
 };
 
 // The rideable band and the lanes.
@@ -77,12 +86,16 @@ class LanePlanner {
   struct Settings {
     float lateralGain = 3.5f;         // 1/s: aimed lateral speed per metre off the target
     float maxLateralSpeed = 7.f;      // m/s the plan asks of the bike (it can do about 10 at 100 km/h)
-    float lateralLag = 0.12f;         // s: how late the bike's lateral speed follows the aim
-    float sideMargin = 0.3f;          // m of clearance the plan keeps beside a vehicle
+    float lateralLag = 0.09f;         // s: how late the bike's lateral speed follows the aim
+    float sideMargin = 0.1f;          // m of clearance the plan keeps beside a vehicle …
+    float sideMarginPerSpeed = 0.0035f;  // … plus this many m per m/s the two close on each other
     float lengthMargin = 0.6f;        // m of clearance ahead and behind
     float closeCallClearance = 0.5f;  // m of clearance aimed at when passing closely
     float closeCallReach = 0.95f;     // m of clearance up to which a pass counts as close
     float collisionCost = 1000;
+    float bumpCost = 600;        // for touching a vehicle the bike survives (it slows right down)
+    float followGap = 20;        // m behind a slower vehicle at which a follower has matched its speed
+    float exposureCost = 30;     // per second in the oncoming lanes while the own lanes are walled off
     float closeCallReward = 10;
     float closeCallFade = 2.5f;  // s: later close calls count less
     float moveCost = 0.6f;       // per m between the bike and its first target
@@ -90,7 +103,9 @@ class LanePlanner {
     float sideCost = 4;          // for ending a stage on the side not wanted now
     float edgeCost = 3;          // for ending a stage within 1 m of the band's sides
     float brakeCost = 40;        // per second of braking (speed is slow to win back)
-    float brakeWithin = 1.5f;    // s: only contact expected this soon is worth braking for
+    float brakeWithin = 3.f;     // s: only contact expected this soon is worth braking for
+    float tightSideMargin = 0.08f;    // m: the clearances tried when no path keeps the usual ones
+    float tightLengthMargin = 0.25f;  // m
   };
   Settings settings;
 
@@ -98,6 +113,8 @@ class LanePlanner {
   // False (vehicle ignored) when full.
   bool Add(const PlanVehicle& v);
   int VehicleCount() const { return vehicleCount_; }
+  // Own-direction vehicles brake for slower ones ahead in their lane: works out when each will.
+  void FollowLeaders();
 
   // The best path for the bike. preferOncoming asks for the oncoming lanes (two-way roads only);
   // previousTarget is the last frame's target (NaN for none).
@@ -112,6 +129,7 @@ class LanePlanner {
   struct Contact {  // the bike's box overlaps a vehicle's along z at step k
     int16_t k, vehicle;
     float lo, hi;  // bike centre positions between these touch it
+    bool bump;     // a touch the bike survives
   };
   struct Pass {  // the bike is in a vehicle's close-call window at step k
     int16_t k, vehicle;
@@ -121,10 +139,13 @@ class LanePlanner {
     float cost;
     int firstContact;  // step, or kSteps + 1 when none
     int closeCalls;
+    bool bump;         // the first contact is one the bike survives
   };
 
   // brakeSteps: the bike brakes for the first that many steps, then rides on at its speed.
-  void Predict(const PlanBike& bike, int brakeSteps);
+  // The margins are the clearances a path must keep beside and ahead of or behind a vehicle.
+  void Predict(const PlanBike& bike, const PlanRoad& road, int brakeSteps, float sideMargin, float marginPerSpeed,
+               float lengthMargin);
   // Walks steps [from, to] of a path toward target from state (x, v); fills xs_.
   void Simulate(float x, float v, float target, int from, int to);
   // Checks steps [from, to] of xs_ against the predictions; adds credits to the path.
@@ -145,7 +166,10 @@ class LanePlanner {
   std::array<int16_t, kMaxVehicles> firstPassStep_{}, lastPassStep_{};
   std::array<float, kMaxVehicles> passX_{};
   std::array<float, kSteps + 1> xs_{}, vs_{};
-  std::array<float, kSteps + 1> creditWeight_{};  // close-call reward by step, fading
+  std::array<float, kSteps + 1> creditWeight_{};
+  std::array<bool, kSteps + 2> ownSideWalled_{};  // every own-side lane is taken beside the bike at step k
+  float leanReach_ = 0;
+  const PlanRoad* road_ = nullptr;  // close-call reward by step, fading
 };
 
 class Autopilot : public engine::Component {
@@ -168,6 +192,9 @@ class Autopilot : public engine::Component {
   float brakeSeconds = 0;
   float oncomingSideSeconds = 0;
   int riskyFrames = 0;  // frames whose best path still expected contact
+  float crashSeconds = -1;  // play time of the first crash or stall, −1 for none
+  float crashX = 0;
+  bool crashOnOncomingSide = false;
 
   void Awake() override;
   void OnEnable() override;  // takes over the steering and throttle settings it needs

@@ -147,11 +147,17 @@ void TrafficManager::Start() {
 }
 
 engine::Sequence TrafficManager::WarmUp() {
-  // Every model is drawn once, out of sight, before the player meets traffic.
+  // Every model is drawn once, out of sight, before the player meets traffic, lamps included: a
+  // mesh first drawn in the middle of a ride costs that frame an upload. Out of sight means inside
+  // the view but under the road, well within the far plane: high above the road the view's culling
+  // would skip the vehicle and nothing would be drawn.
+  const float aheadZ = (motorMover ? motorMover->GetPosZ() : 0.f) + kWarmUpAhead;
   for (TrafficVehicle& v : trafficVehicles) {
-    v.trans->localPosition = glm::vec3(0.f, 100.f, 100.f);
+    v.trans->localPosition = glm::vec3(0.f, kWarmUpDepth, aheadZ);
+    v.trafficMover->ShowAllLightsForWarmUp(true);
     v.obj->SetActive(true);
     co_await engine::WaitSeconds(0.0005f);
+    v.trafficMover->ShowAllLightsForWarmUp(false);
     v.trafficMover->Deactivate(false);
   }
   GameStateManager::trafficWarmedUp = true;

@@ -98,6 +98,8 @@ class TrafficManager : public engine::SceneSingleton<TrafficManager> {
 
   static constexpr float kLaneClearance = 30.f;  // m beyond a vehicle's half length that blocks its lane
   static constexpr float kRespawnTimeStep = 0.2f;  // s taken off the spawn interval at each attempt
+  static constexpr float kWarmUpAhead = 150.f;  // m ahead of the bike where the warm-up shows each model …
+  static constexpr float kWarmUpDepth = -20.f;  // … and m below the road, hidden by it
 
  private:
   engine::Sequence WarmUp();

@@ -199,6 +199,14 @@ void TrafficMover::Deactivate(bool decreaseVehicleCount) {
   if (decreaseVehicleCount && wasActive && spawner) --spawner->activeTrafficVehicleCount;
 }
 
+void TrafficMover::ShowAllLightsForWarmUp(bool show) {
+  SetStopLights(show);
+  SetHeadlights(show);
+  SetBacklights(show);
+  SetIndicators(show, show);
+  UpdateRainLights(show);
+}
+
 void TrafficMover::StartChangingLane(int targetLaneId, float targetX) {
   occupyingLaneId = targetLaneId;
   occupyingLaneX = targetX;

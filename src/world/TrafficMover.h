@@ -102,6 +102,9 @@ class TrafficMover : public engine::Component, public TrafficContact {
   void Activate(int idLane, bool isOppositeLane, const glm::vec3& pos, bool canChangeLaneNow);
   void Deactivate(bool decreaseVehicleCount) override;
   void StartChangingLane(int targetLaneId, float targetX);
+  // Shows (or hides again) every lamp of the vehicle, rain lamps included, so that the warm-up
+  // draws them once too; Activate sets each lamp as the drive needs it afterwards.
+  void ShowAllLightsForWarmUp(bool show);
   float GetPosX() const;
   float GetPosZ() const;
 
