@@ -340,7 +340,7 @@ Layout LayoutFor(BikeFamily f) {
     case BikeFamily::Cruiser:
       l.front = Front::Cruiser; l.bars = Bars::Pullback; l.chromeBars = true;
       l.head = {0.f, 0.78f, 0.52f}; l.grip = {0.43f, 0.f, -0.27f}; l.riser = 0.06f;
-      l.clusterOnBars = false; l.cluster = {0.f, 0.835f, 0.16f}; l.clusterScale = 0.95f;
+      l.clusterOnBars = false; l.cluster = {0.f, 0.855f, 0.3f}; l.clusterScale = 0.95f;
       l.tankTop = 0.82f; l.tankFront = 0.46f; l.tankBack = -0.14f; l.tankWidth = 0.5f;
       l.lamp = {0.f, 0.75f, 0.82f}; l.lampRadius = 0.12f;
       l.mirror = {0.47f, 0.2f, -0.22f};
@@ -451,12 +451,14 @@ void RoundLamp(MeshBuilder& b, MeshBuilder& lens, const Layout& l, const vec4& s
 void Cowl(MeshBuilder& b, MeshBuilder& screen, MeshBuilder& lens, const Layout& l, const Palette& p) {
   const vec3 c = l.lamp;
   const vec3 cl = l.head + l.cluster;  // the cluster's centre
-  const float w = 0.19f;
+  const float w = 0.235f;
   std::vector<std::vector<vec3>> rings;
-  const float zs[] = {cl.z - 0.06f, cl.z + 0.05f, c.z - 0.04f, c.z + 0.04f};
-  const float ws[] = {0.85f, 1.f, 0.9f, 0.7f};
-  const float tops[] = {cl.y - 0.035f, cl.y - 0.025f, cl.y - 0.055f, c.y + 0.05f};
-  for (int i = 0; i < 4; ++i) rings.push_back(Section(zs[i], w * ws[i], c.y - 0.1f, tops[i], 3.2f, 16));
+  // It starts just ahead of the cluster's face and below its read-outs, so it frames them from
+  // behind without hiding any.
+  const float zs[] = {cl.z + 0.035f, cl.z + 0.09f, c.z - 0.02f, c.z + 0.04f};
+  const float ws[] = {0.9f, 1.f, 0.85f, 0.6f};
+  const float tops[] = {cl.y - 0.03f, cl.y - 0.02f, cl.y - 0.05f, c.y + 0.05f};
+  for (int i = 0; i < 4; ++i) rings.push_back(Section(zs[i], w * ws[i], c.y - 0.1f, tops[i], 5.f, 16));
   Loft(b, rings, p.base, p.dark, p.light);
   b.SetColor(p.stripe);
   for (float s : {-1.f, 1.f}) {
@@ -575,12 +577,14 @@ void ScooterFront(MeshBuilder& b, const Layout& l, const Palette& p) {
 void CruiserFront(MeshBuilder& b, MeshBuilder& lens, const Layout& l, const Palette& p) {
   RoundLamp(b, lens, l, kChrome);
   // The tank console that carries the speedometer.
+  b.SetColor(kBlack);
+  b.SetTransform(Place({0.f, l.tankTop - 0.01f, l.cluster.z - 0.06f}, {0, 0, 0}, {1.f, 1.f, 2.4f}));
+  b.Cylinder({0, 0, 0}, 0.075f, 0.03f, 20);
   b.SetColor(kChrome);
-  b.SetTransform(Place({0.f, l.tankTop + 0.004f, l.cluster.z}, {0, 0, 0}, {1.f, 1.f, 2.2f}));
-  b.Cylinder({0, 0, 0}, 0.07f, 0.012f, 20);
+  b.Cylinder({0, -0.004f, 0}, 0.079f, 0.012f, 20);
   b.ResetTransform();
   b.SetColor(p.dark);
-  b.Box({0, l.tankTop + 0.01f, l.cluster.z + 0.14f}, {0.05f, 0.01f, 0.12f});
+  b.Box({0, l.tankTop + 0.01f, l.cluster.z - 0.24f}, {0.05f, 0.012f, 0.12f});
   // Chrome headlight ears and a wide fork crown.
   b.SetColor(kChrome);
   b.Box({0, l.head.y - 0.05f, l.head.z + 0.04f}, {0.3f, 0.03f, 0.08f});
@@ -782,16 +786,17 @@ Hand BuildHand(GameObject& bars, const vec3& gripCentre, float side, const Palet
 // The glass shows the world behind: light haze above a dark band of road, tinted by the material.
 MeshPtr MirrorGlassMesh(float w, float h) {
   MeshBuilder b;
-  constexpr int rows = 5;
+  constexpr int rows = 6;
   for (int i = 0; i < rows; ++i) {
     const float t0 = static_cast<float>(i) / rows, t1 = static_cast<float>(i + 1) / rows;
     const float y0 = -h * 0.5f + h * t0, y1 = -h * 0.5f + h * t1;
     // Road, the haze of the horizon, then sky.
-    static const float kRows[rows] = {0.2f, 0.26f, 0.55f, 0.85f, 1.f};
+    static const float kRows[rows] = {0.18f, 0.24f, 0.3f, 0.62f, 0.86f, 1.f};
     const float k = kRows[i];
     b.SetColor(vec4(k, k, k, 1.f));
     // A rounded rectangle: narrower at the top and bottom rows.
-    const float inset0 = (i == 0 ? 0.12f : 0.f) * w, inset1 = (i == rows - 1 ? 0.12f : 0.f) * w;
+    auto inset = [&](int edge) { return (edge == 0 || edge == rows ? 0.16f : (edge == 1 || edge == rows - 1 ? 0.05f : 0.f)) * w; };
+    const float inset0 = inset(i), inset1 = inset(i + 1);
     b.Quad({-w * 0.5f + inset0, y0, 0}, {w * 0.5f - inset0, y0, 0}, {w * 0.5f - inset1, y1, 0}, {-w * 0.5f + inset1, y1, 0},
            {0, 0, -1});
   }
@@ -1152,8 +1157,8 @@ void BuildBikeArt(const BikeModel& model, GameObject& modelRoot, GameObject& han
     auto* glow = glowAt->AddComponent<engine::Light>();
     glow->type = engine::LightType::Point;
     glow->color = Mix(model.cluster.digitalIndicatorColorNight, vec4(1.f), 0.5f);
-    glow->intensity = 0.5f;
-    glow->range = 0.9f;
+    glow->intensity = 0.8f;
+    glow->range = 1.1f;
   }
 
   // --- headlight

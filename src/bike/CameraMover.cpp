@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -124,13 +122,6 @@ void CameraMover::Step(float dt) {
 void CameraMover::ApplyCamera() {
   if (!mainCamera) return;
   if (engine::Camera* c = mainCamera->GetComponent<engine::Camera>()) c->fieldOfView = fieldOfView;
-  if (const char* dbg = std::getenv("RIDER_DEBUG_CAM")) {  // TEMPORARY art debugging
-    float x = 0, y = 0, z = 0, pitch = 0, yaw = 0;
-    std::sscanf(dbg, "%f,%f,%f,%f,%f", &x, &y, &z, &pitch, &yaw);
-    const glm::vec3 base = Object().transform.Position();
-    mainCamera->transform.SetPosition(base + glm::vec3(x, y, z));
-    mainCamera->transform.SetRotation(engine::Transform::FromEuler({pitch, yaw, 0.f}));
-  }
 }
 
 void CameraMover::Push() {

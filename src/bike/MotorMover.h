@@ -1,7 +1,9 @@
 // The player's bike: turns throttle, brake and steering into speed (a torque model through the
 // gearbox), engine rpm, gear and engine sound, and into motion across the lanes; enforces the road
 // edges (scrape or crash), runs the wheelie, handles contact with traffic, police and cash, the crash,
-// the restart with its blinking, the horn and the chase's attack, and finds the lane it is in.
+// the restart with its blinking, the horn and the chase's attack, and finds the lane it is in. It
+// also owns the lighting that travels with the bike (MotorLights.cpp): headlight, sun colour, night
+// and tunnel materials, the darkening in a tunnel's shade and the lens flare.
 //
 // Units: speeds are world units per second (km/h = × 2.5); lengths are metres; rpm is per minute.
 #pragma once

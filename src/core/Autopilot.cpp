@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <cstdio>
-#include <cstdlib>
 
 #include <nlohmann/json.hpp>
 
@@ -326,15 +324,6 @@ PlanResult LanePlanner::Plan(const PlanBike& bike, const PlanRoad& road, bool pr
 // ------------------------------------------------------------------ component
 
 void Autopilot::Awake() {
-  if (const char* e = std::getenv("AP_TUNE")) {
-    float a = 0, b = 0, c = 0, d = 0;
-    if (std::sscanf(e, "%f,%f,%f,%f", &a, &b, &c, &d) == 4) {
-      planner.settings.brakeWithin = a;
-      planner.settings.brakeCost = b;
-      planner.settings.sideMargin = c;
-      planner.settings.sideCost = d;
-    }
-  }
   moodTimer_ = engine::Random::Global().Range(6.f, 12.f);
 }
 
@@ -522,10 +511,15 @@ void Autopilot::Update() {
   const PlanRoad road = ReadRoad(*bike, traffic);
   UpdateMood(dt, road.twoWay);
 
-  planner.Clear();
-  if (traffic) GatherTraffic(*traffic, me);
-  planner.FollowLeaders();
-  lastPlan = planner.Plan(me, road, preferOncoming, hasTarget_ ? targetX : std::numeric_limits<float>::quiet_NaN());
+  if (std::isnan(holdX)) {
+    planner.Clear();
+    if (traffic) GatherTraffic(*traffic, me);
+    planner.FollowLeaders();
+    lastPlan = planner.Plan(me, road, preferOncoming, hasTarget_ ? targetX : std::numeric_limits<float>::quiet_NaN());
+  } else {
+    lastPlan = PlanResult{};
+    lastPlan.targetX = std::clamp(holdX, road.minX, road.maxX);
+  }
   targetX = lastPlan.targetX;
   braking = lastPlan.brake;
   hasTarget_ = true;
@@ -540,26 +534,6 @@ void Autopilot::Update() {
   if (!std::isfinite(steering)) steering = 0;
   Feed(steering, !braking, braking);
 
-  if (std::getenv("AP_TRACE")) {
-    static int frame = 0;
-    const bool every = std::getenv("AP_TRACE")[0] == '2';
-    if (every) {
-      for (const TrafficVehicle& tv : traffic->trafficVehicles) {
-        const TrafficMover* m = tv.trafficMover;
-        if (!m->isActive) continue;
-        const float d = m->GetPosZ() - me.z;
-        if (d < -10 || d > 80) continue;
-        std::fprintf(stderr, "   V x %.2f d %.1f v %.1f hw %.2f fl %.2f opp %d st %d occ %.2f ccl %d\n", m->GetPosX(), d,
-                     m->curSpeed * 2.5f, m->halfWidth, m->frontLength, m->isOnOppositeLane ? 1 : 0,
-                     static_cast<int>(m->trafficState), m->occupyingLaneX, m->canChangeLane ? 1 : 0);
-      }
-    }
-    if (every || ++frame % 6 == 0)
-      std::fprintf(stderr, "T %.2f kmh %.1f x %.2f tx %.2f tilt %.2f brake %d coll %.2f cc %d opp %d pref %d n %d gear %d\n",
-                   engine::Time::TimeSinceStart(), bike->GetSpeedKmh(), me.x, targetX, steering, braking ? 1 : 0,
-                   lastPlan.collisionIn, lastPlan.closeCalls, bike->isOnOppositeLane ? 1 : 0, preferOncoming ? 1 : 0,
-                   planner.VehicleCount(), bike->curGear);
-  }
   if (braking) brakeSeconds += dt;
   if (bike->isOnOppositeLane) oncomingSideSeconds += dt;
   if (lastPlan.collisionIn >= 0) ++riskyFrames;

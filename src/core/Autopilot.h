@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -103,7 +104,7 @@ class LanePlanner {
     float sideCost = 4;          // for ending a stage on the side not wanted now
     float edgeCost = 3;          // for ending a stage within 1 m of the band's sides
     float brakeCost = 40;        // per second of braking (speed is slow to win back)
-    float brakeWithin = 3.f;     // s: only contact expected this soon is worth braking for
+    float brakeWithin = 1.5f;    // s: only contact expected this soon is worth braking for
     float tightSideMargin = 0.08f;    // m: the clearances tried when no path keeps the usual ones
     float tightLengthMargin = 0.25f;  // m
   };
@@ -180,6 +181,9 @@ class Autopilot : public engine::Component {
   float steeringLead = 0.6f;     // how much the steering over-asks to make up for the bike's lag
   float edgeMargin = 0.45f;      // m kept between the aimed centre and where the edge begins
   bool useOncomingLanes = true;  // two-way roads: spend spells in the oncoming lanes
+  // When set (m), the autopilot rides to this x and holds it whatever the traffic does: for a
+  // steady shot, and for checking the steering against the planner's model. NaN: plan as usual.
+  float holdX = std::numeric_limits<float>::quiet_NaN();
 
   // State, readable by tests and the report.
   float targetX = 0;
