@@ -24,7 +24,8 @@ void BM_RunFrame(benchmark::State& state) {
   RegisterBikePrefabs();
   engine::PhysicsWorld::Install(*rt);
   GameStateManager::gameMode = GameMode::Endless;
-  rt->RegisterScene("run", [] { BuildRunScene(""); });
+  // The bike and the run driver alone: traffic has its own benchmarks (bench_traffic, bench_city_night).
+  rt->RegisterScene("run", [] { BuildRunScene("", false); });
   rt->LoadScene("run");
   engine::Input::SetVirtualButton("Throttle", true);
   constexpr float kFrame = 1.f / 60.f;
