@@ -492,11 +492,23 @@ void Autopilot::GatherTraffic(const TrafficManager& traffic, const PlanBike& bik
   }
 }
 
+const MotorMover* Autopilot::FindBike() {
+  if (const MotorMover* known = bike_.Get()) return known;
+  // The run driver knows the bike; a scene without one (a menu's backdrop ride) has it by its tag.
+  MotorMover* found = nullptr;
+  if (const GameManager* gm = GameManager::Instance()) found = gm->GetMotorMover();
+  if (!found) {
+    if (engine::GameObject* tagged = engine::FindWithTag("Motor")) found = tagged->GetComponent<MotorMover>();
+  }
+  bike_ = found;
+  return found;
+}
+
 void Autopilot::Update() {
   const GameManager* gm = GameManager::Instance();
-  const MotorMover* bike = gm ? gm->GetMotorMover() : nullptr;
+  const MotorMover* bike = FindBike();
   if (bike && bike->isCrashed && crashSeconds < 0) {
-    crashSeconds = gm->gamePlayTime;
+    crashSeconds = gm ? gm->gamePlayTime : static_cast<float>(engine::Time::TimeSinceStart());
     crashX = bike->GetPosX();
     crashOnOncomingSide = bike->isOnOppositeLane;
   }

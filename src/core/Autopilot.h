@@ -167,10 +167,10 @@ class LanePlanner {
   std::array<int16_t, kMaxVehicles> firstPassStep_{}, lastPassStep_{};
   std::array<float, kMaxVehicles> passX_{};
   std::array<float, kSteps + 1> xs_{}, vs_{};
-  std::array<float, kSteps + 1> creditWeight_{};
+  std::array<float, kSteps + 1> creditWeight_{};  // close-call reward by step, fading
   std::array<bool, kSteps + 2> ownSideWalled_{};  // every own-side lane is taken beside the bike at step k
   float leanReach_ = 0;
-  const PlanRoad* road_ = nullptr;  // close-call reward by step, fading
+  const PlanRoad* road_ = nullptr;  // the road of the plan in progress
 };
 
 class Autopilot : public engine::Component {
@@ -215,7 +215,9 @@ class Autopilot : public engine::Component {
   PlanBike ReadBike(const MotorMover& bike) const;
   PlanRoad ReadRoad(const MotorMover& bike, const TrafficManager* traffic) const;
   void Feed(float tilt, bool throttle, bool brake);
+  const MotorMover* FindBike();
 
+  engine::Ref<const MotorMover> bike_;
   bool controlsTaken_ = false;
   SteeringType savedSteering_ = SteeringType::Tilt;
   ThrottleType savedThrottle_ = ThrottleType::Manual;

@@ -1,6 +1,7 @@
 #include "world/WorldArt.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -197,26 +198,24 @@ MeshPtr UnitBox() {
 }
 
 // A soft round glow, bright in the middle and fading to nothing at the rim (radius 0.5): in the
-// XY plane for billboards, or lying on the ground.
+// XY plane for billboards, or lying on the ground. Flat-shaded rings of falling strength: with only
+// a few, a large glow such as a headlight's pool on the road shows hard steps.
 MeshPtr SoftDisc(bool onGround) {
   return CachedMesh(onGround ? "_World/SoftDiscXZ" : "_World/SoftDiscXY", [onGround](MeshBuilder& b) {
     constexpr int kSegments = 16;
-    const glm::vec4 centre{1.f, 1.f, 1.f, 1.f}, rim{1.f, 1.f, 1.f, 0.f};
+    constexpr float kRadius[] = {0.001f, 0.1f, 0.18f, 0.26f, 0.34f, 0.42f, 0.5f};
+    constexpr float kAlpha[] = {1.f, 0.8f, 0.58f, 0.38f, 0.22f, 0.09f};
     auto at = [onGround](float a, float r) {
       return onGround ? glm::vec3(std::cos(a) * r, 0.f, std::sin(a) * r) : glm::vec3(std::cos(a) * r, std::sin(a) * r, 0.f);
     };
     const glm::vec3 facing = onGround ? glm::vec3(0.f, 1.f, 0.f) : glm::vec3(0.f, 0.f, -1.f);
     for (int i = 0; i < kSegments; ++i) {
       const float a0 = 2.f * kPi * static_cast<float>(i) / kSegments, a1 = 2.f * kPi * static_cast<float>(i + 1) / kSegments;
-      // Inner disc at full strength, outer ring fading out: two colours per triangle fan.
-      b.SetColor(centre);
-      b.Quad(at(a0, 0.001f), at(a0, 0.2f), at(a1, 0.2f), at(a1, 0.001f), facing);
-      b.SetColor(glm::vec4(1.f, 1.f, 1.f, 0.45f));
-      b.Quad(at(a0, 0.2f), at(a0, 0.35f), at(a1, 0.35f), at(a1, 0.2f), facing);
-      b.SetColor(glm::vec4(1.f, 1.f, 1.f, 0.15f));
-      b.Quad(at(a0, 0.35f), at(a0, 0.5f), at(a1, 0.5f), at(a1, 0.35f), facing);
+      for (size_t ring = 0; ring + 1 < std::size(kRadius); ++ring) {
+        b.SetColor(glm::vec4(1.f, 1.f, 1.f, kAlpha[ring]));
+        b.Quad(at(a0, kRadius[ring]), at(a0, kRadius[ring + 1]), at(a1, kRadius[ring + 1]), at(a1, kRadius[ring]), facing);
+      }
     }
-    (void)rim;
   });
 }
 

@@ -159,7 +159,7 @@ TEST(LanePlanner, AnOncomingVehicleNeedsMoreRoomThanOneGoingTheSameWay) {
   for (bool oncoming : {false, true}) {
     LanePlanner planner;
     planner.settings.tightSideMargin = 0.5f;  // no squeezing: the usual clearances only
-    PlanVehicle v = Car(-1.48f + (oncoming ? 0.f : 0.f), 40.f, oncoming ? -50.f : 40.f);
+    PlanVehicle v = Car(-1.48f, 40.f, oncoming ? -50.f : 40.f);
     const float gapX = v.x + v.halfWidth + bike.halfWidth + 0.2f;
     planner.Add(v);
     PlanRoad pinned = road;
