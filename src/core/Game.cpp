@@ -16,8 +16,7 @@
 #include "core/Autopilot.h"
 #include "core/Globals.h"
 #include "core/InputController.h"
-#include "core/RoadArt.h"
-#include "core/RoadStrip.h"  // RoadMarker: checkpoint and finish markers
+#include "core/RoadMarker.h"
 #include "world/RunWorld.h"
 #include "world/TrafficManager.h"
 #include "world/WeatherManager.h"
