@@ -48,9 +48,8 @@ TEST_P(LaunchTest, FirstLaunchGivesTheGiftOnceAndTermsStayUntilAgreed) {
   ASSERT_NE(logo, nullptr);
   EXPECT_EQ(logo->termsShown, !agree);
   EXPECT_EQ(logo->panelTerms->Object().ActiveSelf(), !agree);
-  ASSERT_TRUE(StepUntilScene("menuScene"));
+  ASSERT_TRUE(StepUntilScene("menuScene"));  // the logo scene, and its manager, are gone now
   EXPECT_EQ(Visited(), (Scenes{"logoScene", "mainScene", "loadingScene", "menuScene"}));
-  EXPECT_FALSE(logo->gaveFirstOpenGift);
   EXPECT_EQ(PlayerStats::totalCash, LogoManager::kFirstOpenGift + 500);
   EXPECT_EQ(PlayerStats::level, 4);
   EXPECT_EQ(PlayerStats::experience, 1234);
