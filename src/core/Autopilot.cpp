@@ -124,7 +124,11 @@ void LanePlanner::Predict(const PlanBike& bike, const PlanRoad& road, int brakeS
         // A vehicle met head-on passes in a blink: any error in the path counts for more.
         const float closing = std::abs(speed - (slowed ? v.slowSpeedZ : v.speedZ));
         const float clear = v.halfWidth + bike.halfWidth + sideMargin + marginPerSpeed * closing;
-        const bool bump = v.speedZ >= 0 && speed <= (slowed ? v.slowSpeedZ : v.speedZ) + bike.bumpSpeed;
+        // A bump pushes the bike clear of the vehicle's side: when that could land it in the oncoming
+        // lanes, slow and with no way out, it is as bad as a crash.
+        const float push = v.halfWidth + bike.halfWidth + 0.1f;
+        const bool bump = v.speedZ >= 0 && speed <= (slowed ? v.slowSpeedZ : v.speedZ) + bike.bumpSpeed &&
+                          !road.IsOncomingSide(xc - push) && !road.IsOncomingSide(xc + push);
         contacts_[static_cast<size_t>(contactCount_++)] =
             Contact{static_cast<int16_t>(k), static_cast<int16_t>(i), xc - clear - std::min(v.driftLeft, moved),
                     xc + clear + std::min(v.driftRight, moved), bump};
@@ -519,8 +523,8 @@ void Autopilot::Update() {
   }
   const float dt = engine::Time::DeltaTime();
   const TrafficManager* traffic = TrafficManager::Instance();
-  const PlanBike me = ReadBike(*bike);
   const PlanRoad road = ReadRoad(*bike, traffic);
+  const PlanBike me = ReadBike(*bike);
   UpdateMood(dt, road.twoWay);
 
   if (std::isnan(holdX)) {
