@@ -134,15 +134,18 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->gameObject_ = this;
   components_.push_back(std::move(component));
-  if (Runtime* rt = Runtime::Current()) rt->RegisterComponent(c);
+  Runtime* rt = Runtime::Current();
+  if (rt) rt->RegisterComponent(c);
   // An active object's new component wakes at once; an inactive one's when it activates.
   if (ActiveInHierarchy() && !destroyPending_) {
+    if (rt) rt->BeginDeferredDestroys();  // Awake may destroy this very object
     c->awoken_ = true;
     c->Awake();
     if (c->enabled_ && !c->destroyed_ && !c->enabledCalled_ && ActiveInHierarchy()) {
       c->enabledCalled_ = true;
       c->OnEnable();
     }
+    if (rt) rt->EndDeferredDestroys();
   }
 }
 

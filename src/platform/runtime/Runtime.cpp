@@ -73,7 +73,12 @@ void Runtime::Destroy(GameObject* obj) {
     for (GameObject* child : o->children_) stack.push_back(child);
   }
   destroyQueue_.push_back(obj);
-  if (!inFrame_) ProcessDestroys();
+  if (!inFrame_ && deferDepth_ == 0) ProcessDestroys();
+}
+
+void Runtime::EndDeferredDestroys() {
+  if (deferDepth_ > 0) --deferDepth_;
+  if (deferDepth_ == 0 && !inFrame_) ProcessDestroys();
 }
 
 void Runtime::Destroy(Component* component) {
@@ -85,7 +90,7 @@ void Runtime::Destroy(Component* component) {
   }
   component->destroyed_ = true;
   componentDestroyQueue_.push_back(component);
-  if (!inFrame_) ProcessDestroys();
+  if (!inFrame_ && deferDepth_ == 0) ProcessDestroys();
 }
 
 void Runtime::DontDestroyOnLoad(GameObject* obj) {
@@ -212,7 +217,9 @@ void Runtime::SwitchScene(const std::string& name) {
   activeScene_ = name;
   Log::Info("scene \"{}\"", name);
   if (keepAlive && keepAlive->sceneName == name) asyncLoad_.reset();
+  BeginDeferredDestroys();
   scenes_[name].build();
+  EndDeferredDestroys();
   if (keepAlive && keepAlive->sceneName == name) {
     keepAlive->progress = 1;
     keepAlive->isDone = true;

@@ -134,6 +134,10 @@ class Runtime {
 
   // --- called by GameObject / Component
   void RegisterComponent(Component* c);
+  // Destroys asked for between these (Awake and OnEnable of a new component, a scene's build)
+  // wait until the outermost End, so nothing is freed under a callback that is still running.
+  void BeginDeferredDestroys() { ++deferDepth_; }
+  void EndDeferredDestroys();
   void NotifyDeactivated(GameObject& obj);
 
  private:
@@ -179,6 +183,7 @@ class Runtime {
   uint64_t nextComponentId_ = 1;
   uint64_t nextSequenceId_ = 1;
   bool inFrame_ = false;
+  int deferDepth_ = 0;
   Component* currentlyResuming_ = nullptr;
 };
 

@@ -182,3 +182,21 @@ TEST_F(LifecycleTest, FindByNameTagAndChildPath) {
   bike->SetActive(false);
   EXPECT_EQ(rt.FindWithTag("Motor"), nullptr);
 }
+
+namespace {
+// A component that removes its own object as it wakes (a duplicate of a process-wide manager).
+class SelfRemover : public Component {
+ public:
+  void Awake() override { engine::Destroy(gameObject()); }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, AnObjectDestroyedInsideItsOwnAwakeGoesSafelyOutsideAFrame) {
+  rt.RegisterScene("dup", [] { engine::CreateObject("duplicate")->AddComponent<SelfRemover>(); });
+  rt.LoadScene("dup");                                          // built outside any frame
+  EXPECT_EQ(rt.Find("duplicate"), nullptr);
+  GameObject* direct = rt.CreateObject("direct");
+  direct->AddComponent<SelfRemover>();                          // and added by hand
+  EXPECT_EQ(rt.Find("direct"), nullptr);
+  Step(rt, 1);
+}
