@@ -8,6 +8,8 @@
 #include <set>
 #include <vector>
 
+#include <string_view>
+
 #include "audio/AudioManager.h"
 #include "bike/MotorManager.h"
 #include "platform/audio/Audio.h"
@@ -173,23 +175,23 @@ TEST_F(AudioManagerTest, QuickPurchasesPlayOnTheBuySourcesInTurn) {
 TEST_F(AudioManagerTest, VariantsAreDrawnAmongTheirOwnSourcesOnly) {
   const struct {
     const char* name;
-    void (AudioManager::*play)();
+    void (*play)(AudioManager&);  // a plain function: GCC 12's sanitizers trip over member pointers in tables
     std::vector<const AudioSource*> sources;
   } cases[] = {
-      {"crash", &AudioManager::PlayCarCrash,
+      {"crash", [](AudioManager& a) { a.PlayCarCrash(); },
        {&audio->carCrash1Source, &audio->carCrash2Source, &audio->carCrash3Source, &audio->carCrash4Source}},
-      {"impact", &AudioManager::PlayCarImpact,
+      {"impact", [](AudioManager& a) { a.PlayCarImpact(); },
        {&audio->carImpact1Source, &audio->carImpact2Source, &audio->carImpact3Source}},
-      {"traffic pass", &AudioManager::PlayTrafficPass,
+      {"traffic pass", [](AudioManager& a) { a.PlayTrafficPass(); },
        {&audio->trafficPass1Source, &audio->trafficPass2Source, &audio->trafficPass3Source}},
-      {"bus horn", &AudioManager::PlayBusHorn, {&audio->busHorn1Source, &audio->busHorn2Source}},
-      {"thunder", &AudioManager::PlayThunder, {&audio->thunder1Source, &audio->thunder2Source, &audio->thunder3Source}},
+      {"bus horn", [](AudioManager& a) { a.PlayBusHorn(); }, {&audio->busHorn1Source, &audio->busHorn2Source}},
+      {"thunder", [](AudioManager& a) { a.PlayThunder(); }, {&audio->thunder1Source, &audio->thunder2Source, &audio->thunder3Source}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     int before = 0;
     for (const RegisteredSource& r : audio->sfxList) before += r.source->StartCount();
-    for (int i = 0; i < 100; ++i) (audio->*c.play)();
+    for (int i = 0; i < 100; ++i) c.play(*audio);
     int ours = 0;
     for (const AudioSource* s : c.sources) {
       EXPECT_GT(s->StartCount(), 0) << s->clip;
@@ -220,24 +222,24 @@ TEST_F(AudioManagerTest, FadesReachTheirLevelInTheStatedTime) {
   // frame counts, but at most 0.1 s of it.
   const struct {
     const char* name;
-    void (AudioManager::*fade)();
+    void (*fade)(AudioManager&);
     float timeScale, frameSeconds;
     int framesShort, framesEnough;
     float sfxEnd, musicEnd;
   } cases[] = {
-      {"fade in", &AudioManager::FadeIn, 1.f, 1.f / 60.f, 16, 17, 0.7f, 0.7f},
-      {"fade in while paused, long real frames", &AudioManager::FadeIn, engine::Time::kPausedScale, 0.5f, 2, 3, 0.7f,
+      {"fade in", [](AudioManager& a) { a.FadeIn(); }, 1.f, 1.f / 60.f, 16, 17, 0.7f, 0.7f},
+      {"fade in while paused, long real frames", [](AudioManager& a) { a.FadeIn(); }, engine::Time::kPausedScale, 0.5f, 2, 3, 0.7f,
        0.7f},
-      {"fade out", &AudioManager::FadeOut, 1.f, 1.f / 60.f, 16, 17, 0.f, 0.f},
-      {"effects only", &AudioManager::FadeOutOnlySfx, 1.f, 1.f / 60.f, 16, 17, 0.f, 0.7f},
-      {"music only", &AudioManager::FadeInOnlyMusic, 1.f, 1.f / 60.f, 16, 17, 0.7f, 0.7f},
+      {"fade out", [](AudioManager& a) { a.FadeOut(); }, 1.f, 1.f / 60.f, 16, 17, 0.f, 0.f},
+      {"effects only", [](AudioManager& a) { a.FadeOutOnlySfx(); }, 1.f, 1.f / 60.f, 16, 17, 0.f, 0.7f},
+      {"music only", [](AudioManager& a) { a.FadeInOnlyMusic(); }, 1.f, 1.f / 60.f, 16, 17, 0.7f, 0.7f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     engine::Time::SetTimeScale(c.timeScale);
-    (audio->*c.fade)();
+    c.fade(*audio);
     Frames(c.framesShort, c.frameSeconds);
-    if (c.fade == &AudioManager::FadeInOnlyMusic) {
+    if (std::string_view(c.name) == "music only") {
       EXPECT_NE(audio->fadingMusicVolume, c.musicEnd);
     } else {
       EXPECT_NE(audio->fadingSfxVolume, c.sfxEnd);

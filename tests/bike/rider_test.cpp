@@ -80,7 +80,7 @@ class RiderTest : public BikeTest {
 
 TEST_F(RiderTest, EachMoveSetsItsStateFlagSideAndVolumesAndResetsWhenItsClipEnds) {
   struct Case {
-    void (AnimMotoController::*move)();
+    void (*move)(AnimMotoController&);  // a plain function: GCC 12's sanitizers trip over member pointers in tables
     Move id;
     bool mirrored;
     const char* state;
@@ -89,21 +89,21 @@ TEST_F(RiderTest, EachMoveSetsItsStateFlagSideAndVolumesAndResetsWhenItsClipEnds
     float swingRoll;   // degrees at the top of the swing; 0: none
   };
   const Case cases[] = {
-      {&AnimMotoController::LeftKick, Move::LeftKick, false, "MartialIdle", "LeftKick", true, false, false, -10},
-      {&AnimMotoController::RightKick, Move::RightKick, true, "MartialIdle", "RightKick", true, false, false, 10},
-      {&AnimMotoController::LeftPunch, Move::LeftPunch, false, "MartialIdle", "IsLeftPunch", false, true, false, 0},
-      {&AnimMotoController::RightPunch, Move::RightPunch, true, "MartialIdle", "IsRightPunch", false, true, false, 0},
-      {&AnimMotoController::RightPunchHit, Move::RightPunchHit, false, "RightPunchHitRect", nullptr, false, false, false, 10},
-      {&AnimMotoController::LeftPunchHit, Move::LeftPunchHit, true, "LeftPunchHitRect", nullptr, false, false, false, -10},
-      {&AnimMotoController::LeftBatHit, Move::LeftBatHit, true, "LeftMeleeCharge", nullptr, false, false, true, 0},
-      {&AnimMotoController::RightBatHit, Move::RightBatHit, false, "RightMeleeCharge", nullptr, false, false, true, 0},
+      {[](AnimMotoController& r) { r.LeftKick(); }, Move::LeftKick, false, "MartialIdle", "LeftKick", true, false, false, -10},
+      {[](AnimMotoController& r) { r.RightKick(); }, Move::RightKick, true, "MartialIdle", "RightKick", true, false, false, 10},
+      {[](AnimMotoController& r) { r.LeftPunch(); }, Move::LeftPunch, false, "MartialIdle", "IsLeftPunch", false, true, false, 0},
+      {[](AnimMotoController& r) { r.RightPunch(); }, Move::RightPunch, true, "MartialIdle", "IsRightPunch", false, true, false, 0},
+      {[](AnimMotoController& r) { r.RightPunchHit(); }, Move::RightPunchHit, false, "RightPunchHitRect", nullptr, false, false, false, 10},
+      {[](AnimMotoController& r) { r.LeftPunchHit(); }, Move::LeftPunchHit, true, "LeftPunchHitRect", nullptr, false, false, false, -10},
+      {[](AnimMotoController& r) { r.LeftBatHit(); }, Move::LeftBatHit, true, "LeftMeleeCharge", nullptr, false, false, true, 0},
+      {[](AnimMotoController& r) { r.RightBatHit(); }, Move::RightBatHit, false, "RightMeleeCharge", nullptr, false, false, true, 0},
   };
   engine::GameObject* baton = engine::CreateObject("Baton", &rider->Object());
   baton->SetActive(false);
   rider->objBaton = baton;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
-    (rider->*c.move)();
+    c.move(*rider);
     EXPECT_TRUE(rider->isPlayAnim);
     EXPECT_EQ(rider->lastMove, c.id);
     EXPECT_EQ(rider->anim->CurrentState(), c.state);
