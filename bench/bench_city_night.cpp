@@ -3,6 +3,8 @@
 // at 1280×720 with their draw calls and triangles.
 #include <benchmark/benchmark.h>
 
+#include "BenchWindow.h"
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -121,16 +123,7 @@ BENCHMARK(BM_CityNightAutopilotPlan)->Unit(benchmark::kMicrosecond);
 // Whole frames drawn on the offscreen window: update, draw, wait for the pixels.
 void BM_CityNightRenderFrameGl(benchmark::State& state) {
   engine::Window window;
-  engine::WindowSettings ws;
-  ws.width = 1280;
-  ws.height = 720;
-  ws.hidden = true;
-  ws.vsync = false;
-  ws.highDpi = false;
-  if (!window.Create(ws)) {
-    state.SkipWithError("no OpenGL context (try SDL_VIDEODRIVER=offscreen)");
-    return;
-  }
+  if (!OpenBenchWindow(window, state)) return;
   {
     CityNight run(&window);
     engine::Renderer& renderer = *engine::Renderer::Instance();

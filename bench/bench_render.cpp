@@ -2,6 +2,8 @@
 // (median and 99th percentile), and the renderer's CPU side alone on the null back-end.
 #include <benchmark/benchmark.h>
 
+#include "BenchWindow.h"
+
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -33,16 +35,7 @@ void BM_RenderDemoFrameGl(benchmark::State& state) {
   Runtime rt;
   RegisterRenderDemo(rt);
   Window window;
-  WindowSettings ws;
-  ws.width = 1280;
-  ws.height = 720;
-  ws.hidden = true;
-  ws.vsync = false;
-  ws.highDpi = false;
-  if (!window.Create(ws)) {
-    state.SkipWithError("no OpenGL context (try SDL_VIDEODRIVER=offscreen)");
-    return;
-  }
+  if (!OpenBenchWindow(window, state)) return;
   Renderer& renderer = Renderer::Install(rt, &window);
   rt.LoadScene(SceneFor(state.range(0)));
   // Warm-up: the software rasteriser compiles a shader variant the first time it meets a

@@ -46,21 +46,15 @@ engine::LensFlare* FindLensFlare() {
   return flares.empty() ? nullptr : flares.front();
 }
 
-// Swaps, on one part, every material whose name contains `match` for `replacement`; writes the
-// array back only when something changed.
+// Swaps, on one part, every material whose name contains `match` for `replacement`, in place: a
+// tunnel entry must not allocate a copy of the array mid-ride.
 void Swap(engine::GameObject* part, const engine::MaterialPtr& match, const engine::MaterialPtr& replacement) {
   if (!part || !match || !replacement) return;
   auto* renderer = part->GetComponent<engine::MeshRenderer>();
   if (!renderer) return;
-  std::vector<engine::MaterialPtr> materials = renderer->materials;
-  bool changed = false;
-  for (engine::MaterialPtr& m : materials) {
-    if (m && m->NameContains(match->name)) {
-      m = replacement;
-      changed = true;
-    }
+  for (engine::MaterialPtr& m : renderer->materials) {
+    if (m && m->NameContains(match->name)) m = replacement;
   }
-  if (changed) renderer->materials = std::move(materials);
 }
 
 }  // namespace

@@ -86,18 +86,24 @@ class FieldReader {
   std::string context_;
 };
 
+// Looks a name up in a table of (name, value) pairs.
+template <typename T, size_t N>
+bool ParseName(const std::string& s, const std::pair<const char*, T> (&names)[N], T& out) {
+  for (const auto& [name, value] : names) {
+    if (s == name) {
+      out = value;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool ParseFamily(const std::string& s, BikeFamily& out) {
   static const std::pair<const char*, BikeFamily> kNames[] = {
       {"Scooter", BikeFamily::Scooter}, {"Classic", BikeFamily::Classic},     {"Naked", BikeFamily::Naked},
       {"Sport", BikeFamily::Sport},     {"Superbike", BikeFamily::Superbike}, {"Cruiser", BikeFamily::Cruiser},
       {"Adventure", BikeFamily::Adventure}};
-  for (const auto& [name, family] : kNames) {
-    if (s == name) {
-      out = family;
-      return true;
-    }
-  }
-  return false;
+  return ParseName(s, kNames, out);
 }
 
 bool ParseCluster(const std::string& s, ClusterStyle& out) {
@@ -105,13 +111,7 @@ bool ParseCluster(const std::string& s, ClusterStyle& out) {
                                                                 {"AnalogRpm", ClusterStyle::AnalogRpm},
                                                                 {"Digital", ClusterStyle::Digital},
                                                                 {"AnalogSpeed", ClusterStyle::AnalogSpeed}};
-  for (const auto& [name, style] : kNames) {
-    if (s == name) {
-      out = style;
-      return true;
-    }
-  }
-  return false;
+  return ParseName(s, kNames, out);
 }
 
 BikeModel ReadModel(const json& obj, const std::string& context, const std::string& prefabName) {
